@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: unit, integration and end-to-end in a
+# normal build, then unit and integration once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the fuzz targets for a bounded time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+"$root/scripts/deps.sh"
+
+echo "== build"
+"$root/scripts/build.sh" "$root/build"
+echo "== tests (unit, integration, e2e)"
+(cd "$root/build" && ctest --output-on-failure -j2 --timeout 600)
+
+echo "== sanitizer build (ASan + UBSan)"
+"$root/scripts/build.sh" "$root/build-asan" -DVX_SANITIZE=ON -DVX_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+echo "== sanitizer tests (unit, integration)"
+(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --output-on-failure -j2 -L 'unit|integration' --timeout 900)
+
+if [ -f "$root/tests/fuzz/CMakeLists.txt" ]; then
+    echo "== fuzz (bounded)"
+    "$root/scripts/build.sh" "$root/build-fuzz" -DVX_FUZZ=ON -DVX_GUI=OFF -DVX_BENCH=OFF \
+        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+    (cd "$root/build-fuzz" && ctest --output-on-failure -L fuzz --timeout 600)
+fi
