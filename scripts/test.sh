@@ -19,9 +19,12 @@ echo "== sanitizer tests (unit, integration)"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure -j2 -L 'unit|integration' --timeout 900)
 
-if [ -f "$root/tests/fuzz/CMakeLists.txt" ]; then
-    echo "== fuzz (bounded)"
-    "$root/scripts/build.sh" "$root/build-fuzz" -DVX_FUZZ=ON -DVX_GUI=OFF -DVX_BENCH=OFF \
-        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang
+if compgen -G "$root/tests/fuzz/*/LINK" >/dev/null; then
+    echo "== fuzz (bounded time on the seed corpora)"
+    cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVX_FUZZ=ON -DVX_BENCH=OFF -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+    targets=$(cmake --build "$root/build-fuzz" --target help | grep -o 'vx_fuzz_[A-Za-z0-9_]*' | sort -u)
+    # shellcheck disable=SC2086
+    cmake --build "$root/build-fuzz" -j"$(nproc)" --target $targets
     (cd "$root/build-fuzz" && ctest --output-on-failure -L fuzz --timeout 600)
 fi
