@@ -14,7 +14,7 @@ namespace vx {
 constexpr const char* kInputCaptureVersion = "1.0.41";
 
 class InputCapture {
-public:
+  public:
     virtual ~InputCapture() = default;
     // Starts the capture thread for the given target; returns its thread id, 0 on failure.
     virtual uint64_t setHook(MessageTarget* target) = 0;

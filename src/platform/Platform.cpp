@@ -12,10 +12,14 @@ const int kSystemCursorIds[kSystemCursorCount] = {32512, 32513, 32514, 32515, 32
 namespace {
 long long distanceSquared(const Rect& r, Point p) {
     long long dx = 0, dy = 0;
-    if (p.x < r.left) dx = r.left - p.x;
-    else if (p.x >= r.right) dx = p.x - (r.right - 1);
-    if (p.y < r.top) dy = r.top - p.y;
-    else if (p.y >= r.bottom) dy = p.y - (r.bottom - 1);
+    if (p.x < r.left)
+        dx = r.left - p.x;
+    else if (p.x >= r.right)
+        dx = p.x - (r.right - 1);
+    if (p.y < r.top)
+        dy = r.top - p.y;
+    else if (p.y >= r.bottom)
+        dy = p.y - (r.bottom - 1);
     return dx * dx + dy * dy;
 }
 }  // namespace

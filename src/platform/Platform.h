@@ -85,7 +85,7 @@ struct KeyCode {
 };
 
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // ---- desktop ----

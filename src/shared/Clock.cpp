@@ -17,7 +17,7 @@ std::chrono::system_clock::time_point SteadyClock::wallNow() const {
 namespace {
 // A timer that never fires: for code paths of SteadyClock users that have no event loop.
 class InertTimer : public Timer {
-public:
+  public:
     void setInterval(int ms) override { interval_ = ms; }
     int interval() const override { return interval_; }
     void setSingleShot(bool s) override { single_ = s; }
@@ -26,7 +26,7 @@ public:
     bool isActive() const override { return active_; }
     void setCallback(std::function<void()> cb) override { cb_ = std::move(cb); }
 
-private:
+  private:
     int interval_ = 0;
     bool single_ = false;
     bool active_ = false;
@@ -34,7 +34,9 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<Timer> SteadyClock::createTimer() { return std::make_unique<InertTimer>(); }
+std::unique_ptr<Timer> SteadyClock::createTimer() {
+    return std::make_unique<InertTimer>();
+}
 
 class ManualTimer;
 
@@ -46,7 +48,7 @@ struct ManualClock::State {
 };
 
 class ManualTimer : public Timer {
-public:
+  public:
     explicit ManualTimer(std::shared_ptr<ManualClock::State> st) : st_(std::move(st)) {
         st_->timers.push_back(this);
     }
@@ -73,7 +75,7 @@ public:
     bool single_ = false;
     std::function<void()> cb_;
 
-private:
+  private:
     std::shared_ptr<ManualClock::State> st_;
 };
 
@@ -82,25 +84,35 @@ ManualClock::ManualClock() : state_(std::make_shared<State>()) {
 }
 ManualClock::~ManualClock() = default;
 
-int64_t ManualClock::nowMs() const { return state_->now; }
+int64_t ManualClock::nowMs() const {
+    return state_->now;
+}
 
-std::chrono::system_clock::time_point ManualClock::wallNow() const { return state_->wall; }
+std::chrono::system_clock::time_point ManualClock::wallNow() const {
+    return state_->wall;
+}
 
-std::unique_ptr<Timer> ManualClock::createTimer() { return std::make_unique<ManualTimer>(state_); }
+std::unique_ptr<Timer> ManualClock::createTimer() {
+    return std::make_unique<ManualTimer>(state_);
+}
 
-void ManualClock::setWallNow(std::chrono::system_clock::time_point t) { state_->wall = t; }
+void ManualClock::setWallNow(std::chrono::system_clock::time_point t) {
+    state_->wall = t;
+}
 
 void ManualClock::advance(int64_t ms) {
     const int64_t target = state_->now + ms;
     for (;;) {
         ManualTimer* next = nullptr;
         for (ManualTimer* t : state_->timers) {
-            if (!t->active_ || t->due_ > target) continue;
+            if (!t->active_ || t->due_ > target)
+                continue;
             if (!next || t->due_ < next->due_ ||
                 (t->due_ == next->due_ && t->order_ < next->order_))
                 next = t;
         }
-        if (!next) break;
+        if (!next)
+            break;
         const int64_t step = next->due_ - state_->now;
         state_->now = next->due_;
         state_->wall += std::chrono::milliseconds(step);

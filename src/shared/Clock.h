@@ -10,7 +10,7 @@
 namespace vx {
 
 class Timer {
-public:
+  public:
     virtual ~Timer() = default;
     virtual void setInterval(int ms) = 0;
     virtual int interval() const = 0;
@@ -28,7 +28,7 @@ public:
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Monotonic milliseconds since an arbitrary start.
     virtual int64_t nowMs() const = 0;
@@ -41,7 +41,7 @@ public:
 // Real steady clock. Its timers need an event loop; the Qt programs use QtClock instead, so
 // createTimer() here is only for code that never starts them.
 class SteadyClock : public Clock {
-public:
+  public:
     int64_t nowMs() const override;
     std::chrono::system_clock::time_point wallNow() const override;
     std::unique_ptr<Timer> createTimer() override;
@@ -50,7 +50,7 @@ public:
 // A clock that stands still until advance() is called. Timers fire in due order during
 // advance(), each at its exact due time (nowMs() reads that time inside the callback).
 class ManualClock : public Clock {
-public:
+  public:
     ManualClock();
     ~ManualClock() override;
     int64_t nowMs() const override;
@@ -61,7 +61,7 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };
 

@@ -4,7 +4,9 @@
 
 namespace vx {
 
-MessageQueue::~MessageQueue() { close(); }
+MessageQueue::~MessageQueue() {
+    close();
+}
 
 void MessageQueue::setHandler(Handler h) {
     std::lock_guard lock(mutex_);
@@ -17,36 +19,38 @@ void MessageQueue::setWakeup(std::function<void()> wake) {
 }
 
 bool MessageQueue::postMessage(Message m) {
-    std::function<void()> wake;
     {
         std::lock_guard lock(mutex_);
-        if (closed_) return false;
+        if (closed_)
+            return false;
         queue_.push_back({std::move(m), nullptr});
-        wake = wake_;
+        // Called under the lock so that setWakeup(nullptr) never races a wake-up in flight.
+        if (wake_)
+            wake_();
     }
     cv_.notify_all();
-    if (wake) wake();
     return true;
 }
 
 intptr_t MessageQueue::sendMessage(Message m) {
     auto reply = std::make_shared<Entry::Reply>();
-    std::function<void()> wake;
     {
         std::lock_guard lock(mutex_);
-        if (closed_) return 0;
+        if (closed_)
+            return 0;
         queue_.push_back({std::move(m), reply});
-        wake = wake_;
+        if (wake_)
+            wake_();
     }
     cv_.notify_all();
-    if (wake) wake();
     std::unique_lock lk(reply->m);
     reply->cv.wait(lk, [&] { return reply->done; });
     return reply->result;
 }
 
 void MessageQueue::finish(Entry& e, intptr_t result) {
-    if (!e.reply) return;
+    if (!e.reply)
+        return;
     {
         std::lock_guard lk(e.reply->m);
         e.reply->done = true;
@@ -66,7 +70,8 @@ int MessageQueue::processPending() {
     int n = 0;
     for (auto& e : batch) {
         intptr_t result = 0;
-        if (handler) result = handler(e.msg);
+        if (handler)
+            result = handler(e.msg);
         finish(e, result);
         ++n;
     }
@@ -90,7 +95,8 @@ void MessageQueue::close() {
         rest.swap(queue_);
     }
     cv_.notify_all();
-    for (auto& e : rest) finish(e, 0);
+    for (auto& e : rest)
+        finish(e, 0);
 }
 
 size_t MessageQueue::pendingCount() const {

@@ -15,7 +15,7 @@
 namespace vx {
 
 class MessageQueue : public MessageTarget {
-public:
+  public:
     using Handler = std::function<intptr_t(const Message&)>;
 
     MessageQueue() = default;
@@ -23,8 +23,8 @@ public:
 
     // The handler runs on the thread that calls processPending()/waitAndProcess().
     void setHandler(Handler h);
-    // Called when a message arrives, from the posting thread (the Qt shell uses it to wake its
-    // event loop). Must be cheap and must not call back into the queue.
+    // Called when a message arrives, on the posting thread and under the queue's lock (the Qt
+    // shell uses it to wake its event loop). Must be cheap and must not call into the queue.
     void setWakeup(std::function<void()> wake);
 
     bool postMessage(Message m) override;
@@ -38,7 +38,7 @@ public:
     void close();
     size_t pendingCount() const;
 
-private:
+  private:
     struct Entry {
         Message msg;
         // For sent messages: where the result goes and who waits for it.

@@ -8,7 +8,8 @@ namespace vx {
 
 SimPlatform::SimPlatform() {
     setSingleMonitor(1920, 1080);
-    for (auto& c : cursors) c = makeArrow(32);
+    for (auto& c : cursors)
+        c = makeArrow(32);
 }
 
 CursorImage SimPlatform::makeArrow(int size) {
@@ -36,7 +37,9 @@ void SimPlatform::setSingleMonitor(int width, int height, int taskbarHeight) {
     taskbar = taskbarHeight > 0 ? msBottom : msNone;
 }
 
-void SimPlatform::setMonitors(std::vector<Monitor> mons) { monitorList = std::move(mons); }
+void SimPlatform::setMonitors(std::vector<Monitor> mons) {
+    monitorList = std::move(mons);
+}
 
 WindowId SimPlatform::addWindow(Rect r, int64_t pid, const std::string& program, bool own) {
     SimWindow w;
@@ -45,31 +48,40 @@ WindowId SimPlatform::addWindow(Rect r, int64_t pid, const std::string& program,
     w.pid = pid;
     w.ownInterface = own;
     windows.push_back(w);
-    if (!program.empty()) programs[pid] = program;
-    if (own) own_.insert(w.id);
+    if (!program.empty())
+        programs[pid] = program;
+    if (own)
+        own_.insert(w.id);
     return w.id;
 }
 
 void SimPlatform::fireForegroundChanged() {
-    if (foregroundChanged_) foregroundChanged_(foregroundWindow());
+    if (foregroundChanged_)
+        foregroundChanged_(foregroundWindow());
 }
 void SimPlatform::fireSession(SessionEvent e) {
-    if (session_) session_(e);
+    if (session_)
+        session_(e);
 }
 void SimPlatform::fireHotkey(int id) {
-    if (hotkey_) hotkey_(id);
+    if (hotkey_)
+        hotkey_(id);
 }
 void SimPlatform::fireDesktopChanged() {
-    if (desktopChanged_) desktopChanged_();
+    if (desktopChanged_)
+        desktopChanged_();
 }
 
 Rect SimPlatform::virtualDesktop() const {
     Rect r;
-    for (const auto& m : monitorList) r = r.united(m.bounds);
+    for (const auto& m : monitorList)
+        r = r.united(m.bounds);
     return r;
 }
 
-std::vector<Monitor> SimPlatform::monitors() const { return monitorList; }
+std::vector<Monitor> SimPlatform::monitors() const {
+    return monitorList;
+}
 
 Point SimPlatform::pointerPos() const {
     std::lock_guard lock(mutex_);
@@ -78,7 +90,8 @@ Point SimPlatform::pointerPos() const {
 
 bool SimPlatform::movePointer(Point p) {
     std::lock_guard lock(mutex_);
-    if (!acceptInput) return false;
+    if (!acceptInput)
+        return false;
     // The real pointer cannot leave the desktop.
     const Rect d = virtualDesktop();
     if (!d.empty()) {
@@ -95,7 +108,8 @@ bool SimPlatform::movePointer(Point p) {
 
 bool SimPlatform::sendButton(MouseButton button, bool down) {
     std::lock_guard lock(mutex_);
-    if (!acceptInput) return false;
+    if (!acceptInput)
+        return false;
     SimEvent e;
     e.kind = SimEvent::Button;
     e.pos = pointer;
@@ -107,7 +121,8 @@ bool SimPlatform::sendButton(MouseButton button, bool down) {
 
 bool SimPlatform::sendWheel(int flags, int delta) {
     std::lock_guard lock(mutex_);
-    if (!acceptInput) return false;
+    if (!acceptInput)
+        return false;
     SimEvent e;
     e.kind = SimEvent::Wheel;
     e.pos = pointer;
@@ -119,7 +134,8 @@ bool SimPlatform::sendWheel(int flags, int delta) {
 
 bool SimPlatform::sendKey(uint16_t vk, uint16_t scan, bool down, bool extended) {
     std::lock_guard lock(mutex_);
-    if (!acceptInput) return false;
+    if (!acceptInput)
+        return false;
     SimEvent e;
     e.kind = SimEvent::Key;
     e.pos = pointer;
@@ -130,8 +146,10 @@ bool SimPlatform::sendKey(uint16_t vk, uint16_t scan, bool down, bool extended) 
     events.push_back(e);
     if (down) {
         if (!keysDown.count(vk) && (vk == 0x14 || vk == 0x90 || vk == 0x91)) {
-            if (keysToggled.count(vk)) keysToggled.erase(vk);
-            else keysToggled.insert(vk);
+            if (keysToggled.count(vk))
+                keysToggled.erase(vk);
+            else
+                keysToggled.insert(vk);
         }
         keysDown.insert(vk);
     } else {
@@ -150,26 +168,33 @@ bool SimPlatform::isKeyToggled(uint16_t vk) const {
     return keysToggled.count(vk) > 0;
 }
 
-uint16_t SimPlatform::vkToScan(uint16_t vk) const { return vkToScanCode(vk) & 0xFF; }
+uint16_t SimPlatform::vkToScan(uint16_t vk) const {
+    return vkToScanCode(vk) & 0xFF;
+}
 
-uint16_t SimPlatform::scanToVk(uint16_t scan) const { return scanCodeToVk(scan); }
+uint16_t SimPlatform::scanToVk(uint16_t scan) const {
+    return scanCodeToVk(scan);
+}
 
 std::string SimPlatform::keyName(uint16_t scanWithExtended) const {
     // Letters and digits are named by themselves; everything else is left to the callers'
     // built-in name tables.
     const uint16_t vk = scanCodeToVk(scanWithExtended);
-    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return std::string(1, char(vk));
+    if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z'))
+        return std::string(1, char(vk));
     return "";
 }
 
 CursorImage SimPlatform::systemCursor(int index) const {
-    if (index < 0 || index >= kSystemCursorCount) return {};
+    if (index < 0 || index >= kSystemCursorCount)
+        return {};
     std::lock_guard lock(mutex_);
     return cursors[index];
 }
 
 bool SimPlatform::setSystemCursor(int index, const CursorImage& image) {
-    if (index < 0 || index >= kSystemCursorCount || image.empty()) return false;
+    if (index < 0 || index >= kSystemCursorCount || image.empty())
+        return false;
     std::lock_guard lock(mutex_);
     cursors[index] = image;
     SimEvent e;
@@ -181,7 +206,8 @@ bool SimPlatform::setSystemCursor(int index, const CursorImage& image) {
 
 WindowInfo SimPlatform::windowAt(Point p) const {
     for (const auto& w : windows) {
-        if (w.visible && w.rect.contains(p)) return {w.id, w.pid, own_.count(w.id) > 0};
+        if (w.visible && w.rect.contains(p))
+            return {w.id, w.pid, own_.count(w.id) > 0};
     }
     return {};
 }
@@ -193,16 +219,22 @@ std::string SimPlatform::programOfProcess(int64_t pid) const {
 
 WindowInfo SimPlatform::foregroundWindow() const {
     for (const auto& w : windows)
-        if (w.id == foreground) return {w.id, w.pid, own_.count(w.id) > 0};
+        if (w.id == foreground)
+            return {w.id, w.pid, own_.count(w.id) > 0};
     return {};
 }
 
-void SimPlatform::registerOwnWindow(WindowId id) { own_.insert(id); }
-void SimPlatform::unregisterOwnWindow(WindowId id) { own_.erase(id); }
+void SimPlatform::registerOwnWindow(WindowId id) {
+    own_.insert(id);
+}
+void SimPlatform::unregisterOwnWindow(WindowId id) {
+    own_.erase(id);
+}
 
 bool SimPlatform::registerHotkey(int id, unsigned modifiers, uint16_t vk) {
     for (const auto& [other, combo] : hotkeys)
-        if (other != id && combo == std::make_pair(modifiers, vk)) return false;  // taken
+        if (other != id && combo == std::make_pair(modifiers, vk))
+            return false;  // taken
     hotkeys[id] = {modifiers, vk};
     return true;
 }
@@ -216,15 +248,27 @@ uint64_t SimInputCapture::setHook(MessageTarget* t) {
 bool SimInputCapture::postThreadMessage(uint64_t tid, uint32_t msg, intptr_t wParam,
                                         intptr_t lParam) {
     std::lock_guard lock(mutex_);
-    if (tid != threadId || threadId == 0) return false;
+    if (tid != threadId || threadId == 0)
+        return false;
     received.push_back({msg, wParam, lParam});
     switch (msg) {
-        case WM_QUIT: quit = true; break;
-        case MSG_CAPTURE_REMOTE: remoteMode = wParam != 0; break;
-        case MSG_CAPTURE_RECEIVER_LOCAL: receiverLocalVirtual = wParam != 0; break;
-        case MSG_CAPTURE_SENDER_LOCAL: senderLocal = wParam == 0; break;
-        case MSG_CAPTURE_SET_HOTKEY: hotkey = static_cast<uint16_t>(wParam); break;
-        default: break;
+        case WM_QUIT:
+            quit = true;
+            break;
+        case MSG_CAPTURE_REMOTE:
+            remoteMode = wParam != 0;
+            break;
+        case MSG_CAPTURE_RECEIVER_LOCAL:
+            receiverLocalVirtual = wParam != 0;
+            break;
+        case MSG_CAPTURE_SENDER_LOCAL:
+            senderLocal = wParam == 0;
+            break;
+        case MSG_CAPTURE_SET_HOTKEY:
+            hotkey = static_cast<uint16_t>(wParam);
+            break;
+        default:
+            break;
     }
     return true;
 }
@@ -235,7 +279,8 @@ void SimInputCapture::inject(uint32_t msg, intptr_t wParam, intptr_t lParam) {
         std::lock_guard lock(mutex_);
         t = target;
     }
-    if (t) t->postMessage({msg, wParam, lParam, nullptr});
+    if (t)
+        t->postMessage({msg, wParam, lParam, nullptr});
 }
 
 }  // namespace vx

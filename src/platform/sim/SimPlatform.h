@@ -16,15 +16,15 @@ namespace vx {
 
 struct SimEvent {
     enum Kind { Move, Button, Wheel, Key, CursorSet } kind = Move;
-    Point pos;             // Move: target; Button/Wheel: pointer position at the time
-    int button = 0;        // Button
-    bool down = false;     // Button, Key
-    int flags = 0;         // Wheel
-    int delta = 0;         // Wheel
-    uint16_t vk = 0;       // Key
-    uint16_t scan = 0;     // Key
-    bool extended = false; // Key
-    int cursorIndex = -1;  // CursorSet
+    Point pos;              // Move: target; Button/Wheel: pointer position at the time
+    int button = 0;         // Button
+    bool down = false;      // Button, Key
+    int flags = 0;          // Wheel
+    int delta = 0;          // Wheel
+    uint16_t vk = 0;        // Key
+    uint16_t scan = 0;      // Key
+    bool extended = false;  // Key
+    int cursorIndex = -1;   // CursorSet
     bool operator==(const SimEvent&) const = default;
 };
 
@@ -37,7 +37,7 @@ struct SimWindow {
 };
 
 class SimPlatform : public Platform {
-public:
+  public:
     SimPlatform();
 
     // ---- state tests set ----
@@ -46,7 +46,7 @@ public:
     int depth = 32;
     Point pointer{0, 0};
     Size cursorSize{32, 32};
-    std::vector<SimWindow> windows;  // top of the z-order first
+    std::vector<SimWindow> windows;           // top of the z-order first
     std::map<int64_t, std::string> programs;  // pid -> program file path
     WindowId foreground = 0;
     std::set<uint16_t> keysDown;
@@ -77,7 +77,9 @@ public:
     std::vector<Monitor> monitors() const override;
     MonitorSide taskbarSide() const override { return taskbar; }
     int colorDepth() const override { return depth; }
-    void setDesktopChangedHandler(std::function<void()> h) override { desktopChanged_ = std::move(h); }
+    void setDesktopChangedHandler(std::function<void()> h) override {
+        desktopChanged_ = std::move(h);
+    }
     Point pointerPos() const override;
     bool movePointer(Point p) override;
     Size pointerSize() const override { return cursorSize; }
@@ -101,7 +103,9 @@ public:
     void registerOwnWindow(WindowId id) override;
     void unregisterOwnWindow(WindowId id) override;
     bool screenSaverRunning() const override { return screenSaver; }
-    void setSessionHandler(std::function<void(SessionEvent)> h) override { session_ = std::move(h); }
+    void setSessionHandler(std::function<void(SessionEvent)> h) override {
+        session_ = std::move(h);
+    }
     bool registerHotkey(int id, unsigned modifiers, uint16_t vk) override;
     void unregisterHotkey(int id) override { hotkeys.erase(id); }
     void setHotkeyHandler(std::function<void(int)> h) override { hotkey_ = std::move(h); }
@@ -111,7 +115,7 @@ public:
     // A simple arrow image (black outline, white fill) used as the default pointer.
     static CursorImage makeArrow(int size);
 
-private:
+  private:
     mutable std::mutex mutex_;  // synthesis may be called from a test's worker thread
     std::set<WindowId> own_;
     WindowId nextId_ = 100;
@@ -124,7 +128,7 @@ private:
 // The simulated input-capture component: records the thread messages it is sent and lets a
 // test inject the messages the real component would post to its target.
 class SimInputCapture : public InputCapture {
-public:
+  public:
     struct ThreadMsg {
         uint32_t msg;
         intptr_t wParam;
@@ -145,12 +149,12 @@ public:
     MessageTarget* target = nullptr;
     std::vector<ThreadMsg> received;
     // Mode flags as the real component keeps them.
-    bool remoteMode = false;         // 1045
+    bool remoteMode = false;            // 1045
     bool receiverLocalVirtual = false;  // 1046
-    bool senderLocal = true;         // 1031
-    uint16_t hotkey = 0;             // 1034
+    bool senderLocal = true;            // 1031
+    uint16_t hotkey = 0;                // 1034
 
-private:
+  private:
     mutable std::mutex mutex_;
 };
 

@@ -31,7 +31,8 @@ TEST(ManualClock, CallbackMayStopOrRestartItsTimer) {
     auto t = clock.createTimer();
     t->setCallback([&] {
         ++count;
-        if (count == 2) t->stop();
+        if (count == 2)
+            t->stop();
     });
     t->start(10);
     clock.advance(100);

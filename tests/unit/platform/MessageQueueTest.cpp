@@ -18,12 +18,14 @@ TEST(MessageQueue, PostedMessagesAreHandledInOrderOnTheOwnerThread) {
         return 0;
     });
     std::thread worker([&] {
-        for (int i = 0; i < 100; ++i) q.postMessage({WM_USER + 1, i, 0, nullptr});
+        for (int i = 0; i < 100; ++i)
+            q.postMessage({WM_USER + 1, i, 0, nullptr});
     });
     worker.join();
     EXPECT_EQ(q.processPending(), 100);
     ASSERT_EQ(seen.size(), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(seen[i], i);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(seen[i], i);
 }
 
 TEST(MessageQueue, SendBlocksUntilHandledAndReturnsTheResult) {
@@ -44,7 +46,8 @@ TEST(MessageQueue, CloseReleasesBlockedSendersAndRefusesPosts) {
         q.sendMessage({WM_USER + 3, 0, 0, nullptr});
         returned = true;
     });
-    while (q.pendingCount() == 0) std::this_thread::yield();
+    while (q.pendingCount() == 0)
+        std::this_thread::yield();
     q.close();
     worker.join();
     EXPECT_TRUE(returned);

@@ -15,11 +15,9 @@ TEST(SimPlatform, MonitorNearestPicksContainingOrClosest) {
         Point at;
         Rect expected;
     } cases[] = {
-        {{10, 10}, left.bounds},
-        {{1280, 10}, right.bounds},
+        {{10, 10}, left.bounds},      {{1280, 10}, right.bounds},
         {{1279, 1050}, right.bounds},  // below the shorter left monitor: the right one is nearer
-        {{-50, 500}, left.bounds},
-        {{5000, 500}, right.bounds},
+        {{-50, 500}, left.bounds},    {{5000, 500}, right.bounds},
     };
     for (const auto& c : cases)
         EXPECT_EQ(p.monitorNearest(c.at).bounds, c.expected) << c.at.x << "," << c.at.y;
@@ -55,12 +53,17 @@ TEST(SimPlatform, WindowAtFindsTopmostVisibleWindowWithItsProgram) {
 TEST(KeyTables, EveryScanCodeMapsBackToItsKey) {
     for (uint16_t vk = 1; vk < 256; ++vk) {
         const uint16_t scan = vkToScanCode(vk);
-        if (scan == 0) continue;
+        if (scan == 0)
+            continue;
         const uint16_t back = scanCodeToVk(scan);
         // Generic modifiers come back as their left-hand forms.
-        if (vk == 0x10) EXPECT_EQ(back, 0xA0);
-        else if (vk == 0x11) EXPECT_EQ(back, 0xA2);
-        else if (vk == 0x12) EXPECT_EQ(back, 0xA4);
-        else EXPECT_EQ(back, vk) << std::hex << vk;
+        if (vk == 0x10)
+            EXPECT_EQ(back, 0xA0);
+        else if (vk == 0x11)
+            EXPECT_EQ(back, 0xA2);
+        else if (vk == 0x12)
+            EXPECT_EQ(back, 0xA4);
+        else
+            EXPECT_EQ(back, vk) << std::hex << vk;
     }
 }
