@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <thread>
 
+#include "protocol/CommandFormat.h"
 #include "sender/SenderSeams.h"
 #include "shared/EdgeTests.h"
+#include "shared/InputSynthesis.h"
+#include "shared/Shortcut.h"
 #include "shared/VersionInfo.h"
 
 namespace vx {
@@ -27,7 +30,7 @@ EdgeDesktop DesktopOf(const Platform& p) {
     return d;
 }
 
-constexpr uint16_t kVkEscape = 27;
+constexpr int kVkEscape = 27;
 
 }  // namespace
 
@@ -236,13 +239,11 @@ void SenderCore::SetSwitchKey(uint16_t Value) {
     if (Value == fSwitchKey)
         return;
     if (fSwitchKey != 0)
-        platform_.unregisterHotkey(sender_seam::ShortcutToHotkey(fSwitchKey).id);
+        UnregisterShortcut(platform_, fSwitchKey);
     fSwitchKey = Value;
-    if (Value != 0) {
-        // A combination that another program holds simply never arrives.
-        sender_seam::Hotkey h = sender_seam::ShortcutToHotkey(Value);
-        platform_.registerHotkey(h.id, h.modifiers, h.key);
-    }
+    // A combination that another program holds simply never arrives: the result is ignored.
+    if (Value != 0)
+        RegisterShortcut(platform_, Value);
     PostToHook(MSG_CAPTURE_SET_HOTKEY, Value);
     ui_.UpdateTrayHint();
 }
@@ -253,7 +254,7 @@ void SenderCore::SetAbsolutePos(bool Value) {
     s_.AbsolutePos = Value;
     if (Value && fCurInd >= 0) {
         Point p = platform_.pointerPos();
-        QueueCommand(Fmt("UPDATELOCAL %d %d %d", fCurInd, p.x, p.y));
+        QueueCommand(protocol::formatUpdateLocal(fCurInd, p.x, p.y));
     }
 }
 
@@ -345,13 +346,13 @@ void SenderCore::OnButton(int B, int S) {
     if (B >= 1 && B <= 4)
         MouseState[static_cast<size_t>(B)] = S != 0 ? 1 : 0;
     if (fCurInd >= 0)
-        QueueCommand(Fmt("MOUSEBUTTON %d %d %d", fCurInd, B, S));
+        QueueCommand(protocol::formatMouseButton(fCurInd, B, S != 0));
 }
 
 void SenderCore::OnWheel(intptr_t flags, intptr_t delta) {
     if (fCurInd >= 0)
-        QueueCommand(Fmt("MOUSEWHEEL %d %ld %ld", fCurInd, static_cast<long>(flags),
-                         static_cast<long>(delta)));
+        QueueCommand(
+            protocol::formatMouseWheel(fCurInd, static_cast<int>(flags), static_cast<int>(delta)));
 }
 
 void SenderCore::OnHotkey() {
@@ -365,18 +366,17 @@ void SenderCore::OnKeyReport(intptr_t wParam, intptr_t lParam) {
     const int vk = static_cast<int>(wParam & 0xFFFF);
     if (fCurInd < 0 || fKeysDisabled || vk == fSwitchKey)
         return;
-    const int mods = sender_seam::GetModifierState(platform_);
-    const int held = mods & (sender_seam::kModShift | sender_seam::kModCtrl | sender_seam::kModAlt |
-                             sender_seam::kModWin);
-    if (held == (sender_seam::kModShift | sender_seam::kModCtrl) && vk == kVkEscape)
+    // Ctrl+Shift+Esc always takes control back (its key line still goes out, with index -1).
+    const int held = GetModifierState(platform_) & (modShift | modCtrl | modAlt | modWin);
+    if (held == (modShift | modCtrl) && vk == kVkEscape)
         DeactivateRemoteCursor(false);
-    QueueCommand(Fmt("KEYACT %d %d %d %d %d", fCurInd, vk, static_cast<int>(lParam & 0xFFFF),
-                     static_cast<int>((wParam >> 16) & 0xFFFF),
-                     static_cast<int>((lParam >> 16) & 0xFFFF)));
+    QueueCommand(protocol::formatKeyAct(fCurInd, vk, static_cast<int>(lParam & 0xFFFF),
+                                        ((wParam >> 16) & 0xFFFF) != 0,
+                                        ((lParam >> 16) & 0xFFFF) != 0));
 }
 
 void SenderCore::OnKeyNotice(intptr_t wParam, intptr_t lParam) {
-    const std::string key = sender_seam::ShortcutToText(static_cast<uint16_t>(lParam & 0xFFFF));
+    const std::string key = ShortcutToText(static_cast<TExShortcut>(lParam & 0xFFFF), &platform_);
     switch (wParam) {
         case 10:
             Log("Key allowed " + key);
@@ -395,37 +395,20 @@ void SenderCore::OnKeyNotice(intptr_t wParam, intptr_t lParam) {
 // ---------------------------------------------------------------------------------------------
 // Remote mode
 
-std::string SenderCore::EscapeText(const std::string& text, size_t maxChars) {
-    // Cut by characters, not bytes: a UTF-8 sequence counts as one character.
-    std::string out;
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size() && chars < maxChars;) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t len = 1;
-        if (c >= 0xF0)
-            len = 4;
-        else if (c >= 0xE0)
-            len = 3;
-        else if (c >= 0xC0)
-            len = 2;
-        len = std::min(len, text.size() - i);
-        if (len > 1) {
-            out.append(text, i, len);
-        } else if (c < 0x20 || c == 0x7F || c == ' ') {
-            out += "#32";
-        } else if (c == ';') {
-            out += ',';
-        } else {
-            out += static_cast<char>(c);
-        }
-        i += len;
-        ++chars;
+std::string SenderCore::SanitizeText(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F)
+            c = ' ';
+        else if (c == ';')
+            c = ',';
     }
     return out;
 }
 
 std::string SenderCore::Label() const {
-    return EscapeText(sender_seam::ExpandEnvText(s_.CursorName), 32);
+    return SanitizeText(sender_seam::ExpandEnvText(s_.CursorName));
 }
 
 void SenderCore::ActivateRemoteCursor(bool ByKey, bool Forced) {
@@ -436,19 +419,26 @@ void SenderCore::ActivateRemoteCursor(bool ByKey, bool Forced) {
     const Point P = platform_.pointerPos();
     LastSentPt_ = LastPt_ = SwitchPos_ = P;
     IsForcedCursor_ = Forced;
-    std::string line = Fmt("ADDCURSOR %d %d", P.x, P.y);
+    protocol::AddCursorParams a;
+    a.X = P.x;
+    a.Y = P.y;
     if (ByKey) {
         LastSide_ = msNone;
-        line += " 0 0 0 0";
+        a.DesktopWidth = a.DesktopHeight = a.MonSide = a.LastSide = 0;
     } else {
         const Rect desk = platform_.virtualDesktop();
-        line += Fmt(" %d %d %d %d", desk.width(), desk.height(), static_cast<int>(s_.SwitchOnSide),
-                    LastSide_);
+        a.DesktopWidth = desk.width();
+        a.DesktopHeight = desk.height();
+        a.MonSide = s_.SwitchOnSide;
+        a.LastSide = LastSide_;
     }
-    line += Fmt(" %d %d %d", s_.SwitchSpeed, s_.SwitchTime, s_.SwitchDistance);
-    if (!s_.CursorName.empty())
-        line += " " + Label() + Fmt(" %d %d", s_.CursorColor, s_.CursorFontSize);
-    QueueCommand(line);
+    a.SwitchSpeed = s_.SwitchSpeed;
+    a.SwitchTime = s_.SwitchTime;
+    a.SwitchDistance = s_.SwitchDistance;
+    a.AName = Label();
+    a.AColor = s_.CursorColor;
+    a.AFontSize = s_.CursorFontSize;
+    QueueCommand(protocol::formatAddCursor(a, !s_.CursorName.empty()));
 }
 
 void SenderCore::OnCursorIndex(int index) {
@@ -477,10 +467,10 @@ void SenderCore::OnMouseTimer() {
         return;
     Log(Fmt("Sending mouse position: %u: %d x %d", TickCount(), LastPt_.x, LastPt_.y));
     if (s_.AbsolutePos)
-        QueueCommand(Fmt("MOVECURSOR %d %d %d", fCurInd, LastPt_.x, LastPt_.y));
+        QueueCommand(protocol::formatMoveCursor(fCurInd, LastPt_.x, LastPt_.y));
     else
-        QueueCommand(Fmt("MOVECURSORREL %d %d %d", fCurInd, LastPt_.x - LastSentPt_.x,
-                         LastPt_.y - LastSentPt_.y));
+        QueueCommand(protocol::formatMoveCursorRel(fCurInd, LastPt_.x - LastSentPt_.x,
+                                                   LastPt_.y - LastSentPt_.y));
     LastSentPt_ = LastPt_;
 }
 
@@ -497,9 +487,9 @@ Point SenderCore::RecenterLocalPointer(int X, int Y) {
     if (NX == X && NY == Y)
         return {X, Y};
     MouseTimer->stop();
-    sender_seam::MovePointerTo(platform_, {NX, NY});
+    MovePointerTo(platform_, NX, NY);
     LastSentPt_ = platform_.pointerPos();
-    QueueCommand(Fmt("UPDATELOCAL %d %d %d", fCurInd, LastSentPt_.x, LastSentPt_.y));
+    QueueCommand(protocol::formatUpdateLocal(fCurInd, LastSentPt_.x, LastSentPt_.y));
     MouseTimer->start();
     return LastSentPt_;
 }
@@ -510,19 +500,19 @@ void SenderCore::DeactivateRemoteCursor(bool RestorePointer) {
     if (fCurInd >= 0) {
         CursorPending_ = false;
         CheckRemoved_ = true;
-        QueueCommand(Fmt("DELCURSOR %d", fCurInd));
-        QueueCommand("CHECKREMOVED");
+        QueueCommand(protocol::formatDelCursor(fCurInd));
+        QueueCommand(protocol::kCmdCheckRemoved);
         SetCurInd(-1);
         SetStatus(csConnected);
         if (RestorePointer)
-            sender_seam::MovePointerTo(platform_, SwitchPos_);
+            MovePointerTo(platform_, SwitchPos_.x, SwitchPos_.y);
     }
 }
 
 void SenderCore::OnRemovalCheck(int flag) {
     CheckRemoved_ = flag == 0;
     if (flag != 1)
-        QueueCommand("CHECKREMOVED");
+        QueueCommand(protocol::kCmdCheckRemoved);
 }
 
 void SenderCore::OnPointerLeft(int side, int percentage) {
@@ -556,7 +546,7 @@ void SenderCore::OnPointerLeft(int side, int percentage) {
     const Rect wa = platform_.monitorNearest(p).workArea;
     p.x = std::clamp(p.x, wa.left, std::max(wa.left, wa.right));
     p.y = std::clamp(p.y, wa.top, std::max(wa.top, wa.bottom));
-    sender_seam::MovePointerTo(platform_, p);
+    MovePointerTo(platform_, p.x, p.y);
 }
 
 void SenderCore::OnCursorRefused(int flag) {
@@ -584,9 +574,9 @@ void SenderCore::UpdateForcedCursor() {
 }
 
 void SenderCore::SendCursorChange() {
-    QueueCommand(Fmt("CHANGECURSOR %d %d ", fCurInd, s_.CursorColor) + Label() + " " +
-                 EscapeText(platform_.userName(), 260) + " " +
-                 EscapeText(platform_.computerName(), 260) + Fmt(" %d", s_.CursorFontSize));
+    QueueCommand(protocol::formatChangeCursor(
+        fCurInd, s_.CursorColor, Label(), SanitizeText(platform_.userName()),
+        SanitizeText(platform_.computerName()), s_.CursorFontSize));
 }
 
 void SenderCore::OnNewLabel(const Message& m) {

@@ -150,10 +150,10 @@ class SenderCore {
     bool MouseTimerActive() const { return MouseTimer->isActive(); }
     int MouseTimerInterval() const { return MouseTimer->interval(); }
 
-    // Text parameter of a command line: at most maxChars characters, blanks as "#32". Control
-    // characters become blanks and ";" (the batch separator) becomes ",", so that a label can
+    // A text parameter (label, user or computer name) before it is encoded for the wire: control
+    // characters become blanks and ";" (the batch separator) becomes ",", so that such a text can
     // neither end a command line nor split a batch.
-    static std::string EscapeText(const std::string& text, size_t maxChars);
+    static std::string SanitizeText(const std::string& text);
 
   private:
     void OnPointerReport(int X, int Y);

@@ -1,12 +1,36 @@
 #include "sender/TCPClientThread.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include "sender/SenderSeams.h"
+#include "protocol/CommandFormat.h"
+#include "protocol/Replies.h"
+#include "protocol/Version.h"
 
 namespace vx {
+
+namespace {
+// A data line as an integer, 0 when it is not one.
+int NumberOrZero(const std::string& line) {
+    const std::string t = protocol::trimBlanks(line);
+    if (t.empty() || t.size() > 11)
+        return 0;
+    size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    if (i == t.size())
+        return 0;
+    long long v = 0;
+    for (; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return 0;
+        v = v * 10 + (t[i] - '0');
+    }
+    if (t[0] == '-')
+        v = -v;
+    return (v < INT32_MIN || v > INT32_MAX) ? 0 : static_cast<int>(v);
+}
+}  // namespace
 
 TTCPClientThread::TTCPClientThread(MessageTarget* owner, TcpClientConfig config,
                                    CommandChannel& channel)
@@ -104,11 +128,11 @@ void TTCPClientThread::RunCycle(bool& GetInstaller) {
     }
 
     // Version exchange.
-    int C = SendCmd("VERSION " + cfg_.versionText);
+    int C = SendCmd(protocol::formatVersion(cfg_.versionText));
     if (C == 201 || C == 209) {
         std::string line = conn_.readLine();
-        int receiverVersion = sender_seam::VersionTextToInt(3, sender_seam::Trim(line));
-        if (receiverVersion < kMinPeerVersion) {
+        int receiverVersion = protocol::versionTextToInt(protocol::trimBlanks(line), 3);
+        if (receiverVersion < protocol::kMinCompatibleVersion) {
             NotifyOwner(MSG_TCP_VERSION_RESULT, 1, kVersionReceiverTooOld);
             Pause(t.versionPauseMs);
             return;
@@ -233,10 +257,10 @@ void TTCPClientThread::CommandLoop() {
             SendToOwner(MSG_TCP_NEW_LABEL, payload);
         }
         if (PendingExitIndex >= 0) {
-            R = SendCmd("CHECKMOUSEEXIT " + std::to_string(PendingExitIndex));
+            R = SendCmd(protocol::formatCheckMouseExit(PendingExitIndex));
             if (R == 205) {
-                int percentage = sender_seam::StrToIntDef(conn_.readLine(), 0);
-                int side = sender_seam::StrToIntDef(conn_.readLine(), 0);
+                int percentage = NumberOrZero(conn_.readLine());
+                int side = NumberOrZero(conn_.readLine());
                 PendingExitIndex = -1;
                 NotifyOwner(MSG_TCP_POINTER_LEFT, side, percentage);
             } else if (R == 402) {

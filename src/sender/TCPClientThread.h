@@ -40,8 +40,6 @@ struct TcpClientConfig {
 
 // Name of the sender setup file in the temporary folder.
 constexpr const char* kSetupFileName = "VXSetup.exe";
-// Receivers (and senders) below this version do not speak the protocol of this program.
-constexpr int kMinPeerVersion = 1000033;
 
 class TTCPClientThread {
   public:

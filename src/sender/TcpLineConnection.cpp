@@ -14,6 +14,9 @@
 #include <cstring>
 #include <memory>
 
+#include "protocol/Replies.h"
+#include "protocol/TextCodec.h"
+
 namespace vx {
 
 namespace {
@@ -42,10 +45,6 @@ AddrInfoPtr resolve(const std::string& host, int port, int family, bool passive)
     if (rc != 0 || !res)
         throw TcpError("cannot resolve " + host + ": " + gai_strerror(rc));
     return AddrInfoPtr(res);
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
 }
 
 }  // namespace
@@ -163,7 +162,8 @@ void TcpLineConnection::disconnect() {
 void TcpLineConnection::writeLine(const std::string& text) {
     if (fd_ < 0)
         throw TcpError("not connected");
-    std::string out = text + "\r\n";
+    // The wire is ASCII: every other character goes out as "?".
+    std::string out = protocol::asciiFromUtf8(text) + protocol::kLineEnd;
     size_t done = 0;
     while (done < out.size()) {
         ssize_t n = ::send(fd_, out.data() + done, out.size() - done, MSG_NOSIGNAL);
@@ -233,31 +233,17 @@ std::string TcpLineConnection::readLine() {
 }
 
 int TcpLineConnection::readReply() {
-    for (;;) {
-        std::string line = readLine();
-        size_t b = 0;
-        size_t e = line.size();
-        while (b < e && isBlank(line[b]))
-            ++b;
-        while (e > b && isBlank(line[e - 1]))
-            --e;
-        if (b == e)
-            continue;
-        std::string t = line.substr(b, e - b);
-        // Continuation lines ("400-Unknown Command") are read and dropped; the last line of the
-        // reply is the one without a dash after the code.
-        if (t.size() >= 4 && t[3] != ' ')
-            continue;
-        if (t.size() < 3)
-            throw TcpError("malformed reply: " + t);
-        int code = 0;
-        for (int i = 0; i < 3; ++i) {
-            if (t[i] < '0' || t[i] > '9')
-                throw TcpError("malformed reply: " + t);
-            code = code * 10 + (t[i] - '0');
-        }
-        return code;
+    protocol::ReplyReader reader;
+    while (!reader.addLine(readLine())) {
+        // Replies of this protocol have at most two lines; an endless reply is a broken peer.
+        if (reader.reply().lines.size() > 64)
+            throw TcpError("reply without end");
     }
+    // A reply that does not start with a code means the peer does not speak this protocol (or
+    // the stream is out of step): treated like a broken connection.
+    if (reader.reply().code == 0)
+        throw TcpError("malformed reply: " + reader.reply().lines.back());
+    return reader.reply().code;
 }
 
 void TcpLineConnection::readBytes(uint64_t n,
