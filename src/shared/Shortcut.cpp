@@ -1,6 +1,7 @@
 #include "shared/Shortcut.h"
 
 #include "platform/Platform.h"
+#include "shared/FTLanguage.h"
 
 namespace vx {
 
@@ -51,6 +52,15 @@ std::array<std::string, kMouseButtonNameCount> MouseButtonNames = toStrings(kDef
 void ResetShortcutNames() {
     KeyNameTexts = toStrings(kDefaultKeyNames);
     MouseButtonNames = toStrings(kDefaultMouseNames);
+}
+
+void TranslateShortcutNames(const TFTLanguage& language) {
+    for (size_t i = 0; i < KeyNameTexts.size(); ++i)
+        KeyNameTexts[i] =
+            language.GetCaption(kKeyNameTextFirstId + static_cast<int>(i), KeyNameTexts[i]);
+    for (size_t i = 0; i < MouseButtonNames.size(); ++i)
+        MouseButtonNames[i] =
+            language.GetCaption(kMouseButtonNameFirstId + static_cast<int>(i), MouseButtonNames[i]);
 }
 
 TExShortcut MakeShortcut(uint8_t key, TShiftState shift, bool win) {

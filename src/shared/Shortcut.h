@@ -18,6 +18,7 @@
 namespace vx {
 
 class Platform;
+class TFTLanguage;
 
 using TExShortcut = uint16_t;
 
@@ -66,7 +67,7 @@ bool RegisterShortcut(Platform& platform, TExShortcut code);
 bool UnregisterShortcut(Platform& platform, TExShortcut code);
 
 // Name tables used by ShortcutToText and KeyNameText. They hold built-in English words until
-// the program fills them from the interface language. Main thread only.
+// TranslateShortcutNames fills them from the interface language. Main thread only.
 constexpr int kKeyNameTextCount = 20;
 constexpr int kKeyNameTextFirstId = 1200;  // text numbers 1200..1219
 constexpr int kMouseButtonNameCount = 3;
@@ -84,6 +85,9 @@ extern std::array<std::string, kMouseButtonNameCount> MouseButtonNames;
 
 // Puts the built-in words back.
 void ResetShortcutNames();
+// Fills both tables from a language (texts 1200..1219 and 1250..1252); an entry whose text is
+// missing keeps its current word.
+void TranslateShortcutNames(const TFTLanguage& language);
 
 // The keyboard's name of a virtual key (through the platform's key map), or the mouse-button
 // name for 1, 2 and 4; empty when neither applies. A null platform names only mouse buttons.
