@@ -38,8 +38,15 @@ void ReceiverSettings::LoadSettings(SettingsFile& file, DataFolders& folders,
     setProxyPort(ini.ReadInteger("Updates", "ProxyPort", 80));
     setProxyUsr(ini.ReadString("Updates", "ProxyUsername", ""));
     // The password lives in the secret store; a clear value in the file (older files hold
-    // one) is used only when the store has none, and moves there at the next save.
-    std::optional<std::string> pass = secrets_ ? secrets_->Load(kProxyPasswordKey) : std::nullopt;
+    // one) is used only when the store has none, and moves there at the next save. The store
+    // is asked only when a proxy server is set: asking may make the desktop prompt for the
+    // keyring, which a receiver without proxy has no reason to do.
+    std::optional<std::string> pass;
+    storeHolds_.reset();
+    if (secrets_ && !ProxyAddr().empty()) {
+        pass = secrets_->Load(kProxyPasswordKey);
+        storeHolds_ = pass.value_or("");
+    }
     if (!pass) {
         if (auto clear = ini.Value("Updates", "ProxyPassword"); clear && !clear->empty())
             pass = *clear;
@@ -70,15 +77,23 @@ bool ReceiverSettings::SaveSettings(SettingsFile& file) {
         return true;
 
     // The password goes to the secret store before the file is written, so that the file's
-    // clear copy is only dropped once the store holds it.
+    // clear copy is only dropped once the store holds it. The store is written only when the
+    // password differs from what it holds.
     bool passStored = false;
     if (secrets_) {
-        std::string err;
-        if (v_.proxyPass.empty())
-            passStored = secrets_->Remove(kProxyPasswordKey);
-        else
-            passStored = secrets_->Store(kProxyPasswordKey, "Vellox Receiver proxy password",
-                                         v_.proxyPass, err);
+        if (storeHolds_ && *storeHolds_ == v_.proxyPass) {
+            passStored = true;
+        } else if (v_.proxyPass.empty()) {
+            if (storeHolds_ && secrets_->Remove(kProxyPasswordKey))
+                storeHolds_ = "";
+        } else {
+            std::string err;
+            if (secrets_->Store(kProxyPasswordKey, "Vellox Receiver proxy password", v_.proxyPass,
+                                err)) {
+                storeHolds_ = v_.proxyPass;
+                passStored = true;
+            }
+        }
     }
 
     std::string error;

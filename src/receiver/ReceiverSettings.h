@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shared/SecretStore.h"
@@ -187,6 +188,8 @@ class ReceiverSettings {
 
     ReceiverSettingsValues v_;
     bool loaded_ = false;
+    // What the secret store holds for the proxy password, as far as this run knows.
+    std::optional<std::string> storeHolds_;
     ChangeHandler onChange_;
     std::function<void(const std::string&)> onSaveError_;
     SecretStore* secrets_ = nullptr;

@@ -219,6 +219,7 @@ struct ProxyPasswordFixture : ReceiverFixture {
 
 TEST_F(ProxyPasswordFixture, StoredInTheSecretStoreOnly) {
     Load("");
+    settings.setProxyAddr("proxy.lan");
     settings.setProxyPass("s3cret");
     ASSERT_TRUE(settings.SaveSettings(file));
     EXPECT_EQ(store.secrets[ReceiverSettings::kProxyPasswordKey], "s3cret");
@@ -229,13 +230,28 @@ TEST_F(ProxyPasswordFixture, StoredInTheSecretStoreOnly) {
     again.LoadSettings(file, folders, ctx);
     EXPECT_EQ(again.ProxyPass(), "s3cret");
 
-    settings.setProxyPass("");
-    ASSERT_TRUE(settings.SaveSettings(file));
+    again.setProxyPass("");
+    ASSERT_TRUE(again.SaveSettings(file));
     EXPECT_EQ(store.secrets.count(ReceiverSettings::kProxyPasswordKey), 0u);
 }
 
+TEST_F(ProxyPasswordFixture, NoProxyServerNoStoreAccess) {
+    struct CountingStore : MemorySecretStore {
+        int loads = 0;
+        std::optional<std::string> Load(const std::string& k) override {
+            ++loads;
+            return MemorySecretStore::Load(k);
+        }
+    } counting;
+    settings.SetSecretStore(&counting);
+    Load("[Updates]\nProxyUsername=bob\n");
+    ASSERT_TRUE(settings.SaveSettings(file));
+    EXPECT_EQ(counting.loads, 0);
+    EXPECT_TRUE(counting.secrets.empty());
+}
+
 TEST_F(ProxyPasswordFixture, AClearPasswordMovesIntoTheStore) {
-    Load("[Updates]\nProxyUsername=bob\nProxyPassword=old-clear\n");
+    Load("[Updates]\nProxyServer=proxy.lan\nProxyUsername=bob\nProxyPassword=old-clear\n");
     EXPECT_EQ(settings.ProxyPass(), "old-clear");
     ASSERT_TRUE(settings.SaveSettings(file));
     EXPECT_EQ(store.secrets[ReceiverSettings::kProxyPasswordKey], "old-clear");
@@ -245,20 +261,20 @@ TEST_F(ProxyPasswordFixture, AClearPasswordMovesIntoTheStore) {
 
 TEST_F(ProxyPasswordFixture, TheStoreWinsOverAClearValue) {
     store.secrets[ReceiverSettings::kProxyPasswordKey] = "from-store";
-    Load("[Updates]\nProxyPassword=stale\n");
+    Load("[Updates]\nProxyServer=proxy.lan\nProxyPassword=stale\n");
     EXPECT_EQ(settings.ProxyPass(), "from-store");
 }
 
 TEST_F(ProxyPasswordFixture, WithoutASecretServiceThePasswordIsNotWritten) {
     store.available = false;
-    Load("");
+    Load("[Updates]\nProxyServer=proxy.lan\n");
     settings.setProxyPass("s3cret");
     ASSERT_TRUE(settings.SaveSettings(file));
     EXPECT_EQ(fs.files[kUserFile].find("s3cret"), std::string::npos);
 
     // A clear value the user put there stays while it is the password in use, and goes
     // when the password is changed or cleared.
-    fs.files[kUserFile] = "[Updates]\nProxyPassword=hand\n";
+    fs.files[kUserFile] = "[Updates]\nProxyServer=proxy.lan\nProxyPassword=hand\n";
     ReceiverSettings byHand;
     byHand.SetSecretStore(&store);
     byHand.LoadSettings(file, folders, ctx);
