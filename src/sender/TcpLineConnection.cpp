@@ -185,8 +185,8 @@ void TcpLineConnection::writeLine(const std::string& text) {
 void TcpLineConnection::fill() {
     if (fd_ < 0)
         throw TcpError("not connected");
-    if (pos_ > 0 && pos_ == buf_.size()) {
-        buf_.clear();
+    if (pos_ > 0) {
+        buf_.erase(0, pos_);
         pos_ = 0;
     }
     for (;;) {
@@ -212,9 +212,9 @@ void TcpLineConnection::fill() {
 }
 
 std::string TcpLineConnection::readLine() {
-    size_t scan = pos_;
+    size_t scanned = 0;  // bytes after pos_ known to hold no LF (fill() may move the buffer)
     for (;;) {
-        size_t lf = buf_.find('\n', scan);
+        size_t lf = buf_.find('\n', pos_ + scanned);
         if (lf != std::string::npos) {
             size_t end = lf;
             if (end > pos_ && buf_[end - 1] == '\r')
@@ -225,9 +225,9 @@ std::string TcpLineConnection::readLine() {
             pos_ = lf + 1;
             return line;
         }
-        if (buf_.size() - pos_ > kMaxLine + 1)
+        scanned = buf_.size() - pos_;
+        if (scanned > kMaxLine + 1)
             throw TcpError("reply line too long");
-        scan = buf_.size();
         fill();
     }
 }
