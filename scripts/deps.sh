@@ -8,7 +8,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
     # Qt 6 and X11
     qt6-base-dev qt6-base-dev-tools libx11-dev libxtst-dev libxi-dev libxfixes-dev libxrandr-dev
-    libxext-dev libxss-dev libxcursor-dev libsecret-1-dev
+    libxext-dev libxss-dev libxcursor-dev libxres-dev libsecret-1-dev
     # tests
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick jwm dbus-x11 fonts-dejavu-core

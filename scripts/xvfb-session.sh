@@ -3,11 +3,13 @@
 # One place decides how a desktop looks, so a developer runs exactly what CI runs.
 #
 #   xvfb-session.sh start [--size WxH] [--monitors 1|2] [--wm jwm|none] [--fbdir DIR]
+#                         [--owner PID]
 #       Starts Xvfb on a free display (Xvfb picks it with -displayfd), optionally splits the
 #       screen into two side-by-side RandR monitors and starts jwm (window manager, work area,
 #       active window and a tray along the bottom of the first monitor). Prints shell
 #       assignments: DISPLAY=:N, VX_XVFB_PID=..., VX_WM_PID=... (empty without a window manager).
-#       The processes keep running after the script ends; stop them with "stop".
+#       The processes keep running after the script ends; stop them with "stop". With --owner,
+#       a small watcher also stops them once process PID has ended (a test that crashed).
 #   xvfb-session.sh stop PID...
 #       Stops the given processes (TERM, then KILL after two seconds).
 #   xvfb-session.sh run [start options] -- COMMAND...
@@ -56,13 +58,14 @@ JWM
 }
 
 start() {
-    local size=2560x1024 monitors=2 wm=jwm fbdir=""
+    local size=2560x1024 monitors=2 wm=jwm fbdir="" owner=""
     while [ $# -gt 0 ]; do
         case $1 in
         --size) size=$2; shift 2 ;;
         --monitors) monitors=$2; shift 2 ;;
         --wm) wm=$2; shift 2 ;;
         --fbdir) fbdir=$2; shift 2 ;;
+        --owner) owner=$2; shift 2 ;;
         *) die "unknown option $1" ;;
         esac
     done
@@ -112,6 +115,11 @@ start() {
             stop_pids "$wm_pid" "$xvfb_pid"
             die "jwm did not publish a work area within 5 s"
         fi
+    fi
+    if [ -n "$owner" ]; then
+        setsid bash -c 'while kill -0 "$1" 2>/dev/null && kill -0 "$2" 2>/dev/null; do sleep 1; done
+            kill -TERM $3 "$2" 2>/dev/null; sleep 2; kill -KILL $3 "$2" 2>/dev/null; rm -rf "$4"' \
+            vx-xvfb-watch "$owner" "$xvfb_pid" "$wm_pid" "$tmp" >/dev/null 2>&1 </dev/null &
     fi
     echo "DISPLAY=:$display"
     echo "VX_XVFB_PID=$xvfb_pid"

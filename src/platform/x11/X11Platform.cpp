@@ -14,6 +14,9 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/XTest.h>
+#ifdef VX_HAVE_XRES
+#include <X11/extensions/XRes.h>
+#endif
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/scrnsaver.h>
@@ -434,6 +437,28 @@ struct X11Platform::Impl {
         return 0;
     }
 
+    // The process of the X client that created a window, as the server knows it (X-Resource
+    // 1.2); for programs that do not publish _NET_WM_PID. 0 when unknown (remote clients).
+    int64_t clientPid([[maybe_unused]] Window w) const {
+#ifndef VX_HAVE_XRES
+        return 0;
+#else
+        int ev = 0, err = 0;
+        if (!XResQueryExtension(dpy, &ev, &err))
+            return 0;
+        XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
+        long count = 0;
+        XResClientIdValue* ids = nullptr;
+        int64_t pid = 0;
+        if (XResQueryClientIds(dpy, 1, &spec, &count, &ids) == Success) {
+            for (long i = 0; i < count && pid <= 0; ++i)
+                pid = XResGetClientPid(&ids[i]);
+            XResClientIdsDestroy(count, ids);
+        }
+        return pid > 0 ? pid : 0;
+#endif
+    }
+
     WindowInfo infoOf(Window client, Window frame) const {
         WindowInfo info;
         if (!client)
@@ -442,6 +467,8 @@ struct X11Platform::Impl {
         const auto pid = x11::cardinals(dpy, client, aPid, XA_CARDINAL);
         if (!pid.empty())
             info.pid = pid.front();
+        else
+            info.pid = clientPid(client);
         info.ownInterface = ownWindows.count(client) || ownWindows.count(frame) ||
                             (info.pid != 0 && info.pid == static_cast<int64_t>(getpid()));
         return info;
@@ -526,6 +553,9 @@ struct X11Platform::Impl {
     }
 
     bool changeByName(int index, Cursor c) {
+        // Windows that showed the shape now refer to c; it carries the shape's name so that the
+        // next change (or the restore) finds them again.
+        XFixesSetCursorName(dpy, c, kCursorNames[index][0]);
         for (const char* name : kCursorNames[index])
             XFixesChangeCursorByName(dpy, c, name);
         XFreeCursor(dpy, c);
