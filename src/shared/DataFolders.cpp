@@ -1,7 +1,8 @@
 #include "shared/DataFolders.h"
 
+#include "shared/PathHelpers.h"
+
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include <unistd.h>
@@ -55,13 +56,6 @@ std::string configHome(const FolderEnvironment& env) {
     return home.empty() ? std::string() : JoinPath(home, ".config");
 }
 
-std::string readSmallFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 std::string trimNewline(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' '))
         s.pop_back();
@@ -77,24 +71,9 @@ FolderEnvironment FolderEnvironment::System(FileSystem& fs) {
         const char* v = std::getenv(name.c_str());
         return v ? std::string(v) : std::string();
     };
-    env.isRemovable = IsPathOnRemovableDrive;
+    env.isRemovable = [](const std::string& path) { return GetPathDriveKind(path) == dkRemovable; };
     env.uid = static_cast<unsigned>(::getuid());
     return env;
-}
-
-std::string RemoveTwoFolderLevels(const std::string& path) {
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/')
-        p.pop_back();
-    for (int cuts = 0; cuts < 2; ++cuts) {
-        const size_t slash = p.rfind('/');
-        if (slash == std::string::npos)
-            break;
-        p.erase(slash == 0 ? 1 : slash);
-        if (p == "/")
-            break;
-    }
-    return p;
 }
 
 std::string DesktopFolder(const FolderEnvironment& env) {
@@ -218,59 +197,6 @@ SettingsFileChoice ChooseSettingsFile(DataFolders& folders, const FileSystem& fs
     folders.doPortable = portable;
     c.readPath = c.writePath = portable ? beside : user;
     return c;
-}
-
-std::string MountDeviceOf(const std::string& mountsText, const std::string& path) {
-    auto unescape = [](const std::string& s) {
-        std::string out;
-        for (size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7') {
-                out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 +
-                                         (s[i + 3] - '0'));
-                i += 3;
-            } else {
-                out += s[i];
-            }
-        }
-        return out;
-    };
-    std::istringstream in(mountsText);
-    std::string line, best, bestDevice;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string dev, mnt;
-        if (!(ls >> dev >> mnt))
-            continue;
-        mnt = unescape(mnt);
-        const bool inside = mnt == "/" || path == mnt ||
-                            (path.size() > mnt.size() && path.compare(0, mnt.size(), mnt) == 0 &&
-                             path[mnt.size()] == '/');
-        // The longest match wins; of equal ones the later mount covers the earlier.
-        if (inside && mnt.size() >= best.size()) {
-            best = mnt;
-            bestDevice = unescape(dev);
-        }
-    }
-    return bestDevice;
-}
-
-bool IsPathOnRemovableDrive(const std::string& path) {
-    char* r = ::realpath(path.c_str(), nullptr);
-    const std::string real = r ? r : path;
-    std::free(r);
-    const std::string device = MountDeviceOf(readSmallFile("/proc/mounts"), real);
-    if (device.rfind("/dev/", 0) != 0)
-        return false;
-    char* d = ::realpath(device.c_str(), nullptr);
-    std::string dev = d ? d : device;
-    std::free(d);
-    const std::string name = dev.substr(dev.rfind('/') + 1);
-    if (name.rfind("sr", 0) == 0)
-        return true;  // optical drive
-    std::string sys = "/sys/class/block/" + name;
-    if (::access((sys + "/partition").c_str(), F_OK) == 0)
-        sys += "/..";
-    return trimNewline(readSmallFile(sys + "/removable")) == "1";
 }
 
 }  // namespace vx

@@ -62,16 +62,6 @@ struct SettingsFileChoice {
 // the starting values when there is one. Otherwise its settings would be lost at every exit.
 SettingsFileChoice ChooseSettingsFile(DataFolders& folders, const FileSystem& fs);
 
-// "/a/b/c/d/" -> "/a/b": the folder two levels above a folder. The root is never cut.
-std::string RemoveTwoFolderLevels(const std::string& path);
-
-// The device that the mount holding `path` comes from, read from /proc/mounts text; "" when
-// no mount matches. Escapes of the mounts file (\040 for a blank) are decoded.
-std::string MountDeviceOf(const std::string& mountsText, const std::string& path);
-// Whether the path lies on a removable or optical drive (the kernel's "removable" flag of the
-// mount's block device, or an optical drive sr*).
-bool IsPathOnRemovableDrive(const std::string& path);
-
 // The user's desktop folder: XDG_DESKTOP_DIR of user-dirs.dirs, else $HOME/Desktop.
 std::string DesktopFolder(const FolderEnvironment& env);
 

@@ -106,21 +106,6 @@ TEST_F(FoldersFixture, PortableModes) {
     EXPECT_EQ(f.CommonDataDir, "");
 }
 
-TEST(RemoveTwoFolderLevels, Cases) {
-    struct Case {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"/media/usb/PortableApps/Vellox/App/Vellox/", "/media/usb/PortableApps/Vellox"},
-        {"/a/b/c", "/a"},
-        {"/a/b/", "/"},
-        {"/a/", "/"},
-        {"/", "/"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(RemoveTwoFolderLevels(c.in), c.out) << c.in;
-}
-
 // Which file is read and which written, by what exists.
 TEST(ChooseSettingsFile, Cases) {
     struct Case {
@@ -181,19 +166,6 @@ TEST(ChooseSettingsFile, NoPerUserFolderGivesARelativeFileName) {
     SettingsFileChoice choice = ChooseSettingsFile(f, fs);
     EXPECT_EQ(choice.readPath, "config.ini");
     EXPECT_FALSE(f.doPortable);
-}
-
-TEST(MountDeviceOf, LongestMountPointWins) {
-    const std::string mounts =
-        "/dev/sda1 / ext4 rw 0 0\n"
-        "proc /proc proc rw 0 0\n"
-        "/dev/sdb1 /media/ann/USB\\040STICK vfat rw 0 0\n"
-        "/dev/sdc1 /media/ann/USB vfat rw 0 0\n";
-    EXPECT_EQ(MountDeviceOf(mounts, "/media/ann/USB STICK/Vellox/Vellox_Sender"), "/dev/sdb1");
-    EXPECT_EQ(MountDeviceOf(mounts, "/media/ann/USB/x"), "/dev/sdc1");
-    EXPECT_EQ(MountDeviceOf(mounts, "/media/ann/USBX/x"), "/dev/sda1");
-    EXPECT_EQ(MountDeviceOf(mounts, "/proc/self"), "proc");
-    EXPECT_EQ(MountDeviceOf("", "/x"), "");
 }
 
 }  // namespace
