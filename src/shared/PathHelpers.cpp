@@ -240,9 +240,7 @@ std::string ExpandEnvText(const std::string& text) {
     return Utf8Left(out, kEnvMaxChars);
 }
 
-// Weak: DataFolders.cpp still carries a copy of its own for Linux paths; until that copy goes,
-// the linker takes it and this definition yields instead of clashing with it.
-[[gnu::weak]] std::string RemoveTwoFolderLevels(const std::string& path) {
+std::string RemoveTwoFolderLevels(const std::string& path) {
     std::string s = path;
     if (s.size() < 3)
         return s;

@@ -281,8 +281,12 @@ TEST(Paths, RemoveTwoFolderLevels) {
         const char* path;
         const char* expected;
     } cases[] = {
+        {"X:\\Apps\\Tool\\App\\Tool\\", "X:\\Apps\\Tool"},
         {"/media/stick/Apps/Vellox/App/Vellox/", "/media/stick/Apps/Vellox"},
         {"/media/stick/Apps/Vellox/App/Vellox", "/media/stick/Apps/Vellox"},
+        {"/a/b/", "/a"},
+        {"/a/", "/a/"},  // the first two characters are never cut
+        {"X:\\", "X:\\"},
         {"/", "/"},
         {"", ""},
         {"ab", "ab"},
