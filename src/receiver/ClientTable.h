@@ -42,7 +42,7 @@ struct ClientDefaults {
 };
 
 class ClientTable {
-public:
+  public:
     using Log = std::function<void(const std::string&)>;
 
     // Index of the first entry with this address, -1 when none.
@@ -68,7 +68,7 @@ public:
     const TClientData& operator[](size_t i) const { return entries_[i]; }
     const std::vector<TClientData>& entries() const { return entries_; }
 
-private:
+  private:
     std::vector<TClientData> entries_;
 };
 

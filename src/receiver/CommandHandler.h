@@ -19,9 +19,9 @@
 namespace vx {
 
 struct PeerConnection {
-    uint64_t id = 0;        // connection identity (compared only)
-    std::string peerIp;     // remote address
-    std::string localIp;    // local address of the connection
+    uint64_t id = 0;      // connection identity (compared only)
+    std::string peerIp;   // remote address
+    std::string localIp;  // local address of the connection
     bool ownAddress() const { return peerIp == localIp; }
 };
 
@@ -31,7 +31,7 @@ struct CommandResult {
 };
 
 class CommandHandler {
-public:
+  public:
     using Log = std::function<void(const std::string&)>;
 
     CommandHandler(SharedState& shared, MessageTarget& mainForm, const Clock& clock,
@@ -46,7 +46,7 @@ public:
     // One line as received (without CR LF, bytes as they came).
     CommandResult handleLine(const PeerConnection& c, std::string_view rawLine);
 
-private:
+  private:
     using Params = protocol::Params;
     CommandResult dispatch(const PeerConnection& c, protocol::Command cmd, const Params& p);
     CommandResult addCursor(const PeerConnection& c, const Params& p);

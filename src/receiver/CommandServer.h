@@ -21,7 +21,7 @@
 namespace vx {
 
 class CommandServer {
-public:
+  public:
     using Log = std::function<void(const std::string&)>;
 
     explicit CommandServer(CommandHandler& handler, Log log = {});
@@ -42,7 +42,7 @@ public:
     // Open connections right now (network thread's view).
     size_t connectionCount() const { return open_.load(); }
 
-private:
+  private:
     struct Conn;
     void run();
     void acceptAll();

@@ -19,7 +19,7 @@
 namespace vx {
 
 class CursorWindow {
-public:
+  public:
     // (CursorIndex, var CanHide)
     using HideQuery = std::function<void(int, bool&)>;
 
@@ -88,14 +88,14 @@ public:
 };
 
 class CursorWindowFactory {
-public:
+  public:
     virtual ~CursorWindowFactory() = default;
     virtual std::unique_ptr<CursorWindow> createCursorWindow() = 0;
 };
 
 // The labelled system pointer images of the active cursor.
 class PointerImages {
-public:
+  public:
     virtual ~PointerImages() = default;
     virtual void BuildLabelledCursors(const std::string& name, int fontSize, int color,
                                       int textColor, int borderColor) = 0;

@@ -11,7 +11,7 @@
 namespace vx {
 
 class InputRules {
-public:
+  public:
     InputRules(Platform& platform, SharedState& shared) : platform_(platform), shared_(shared) {}
 
     // May a remote click land at desktop point p (main thread).
@@ -26,7 +26,7 @@ public:
     void HandleKey(TVirtualCursors& vc, const CursorKeyRec& rec) const;
     void HandleWheel(TVirtualCursors& vc, const CursorWheelRec& rec) const;
 
-private:
+  private:
     bool ownWindowActiveLocked() const;
 
     Platform& platform_;

@@ -47,10 +47,9 @@ ReceiverCore::ReceiverCore(Deps deps, const ReceiverSettings& settings)
         deps_.platform, deps_.cursorWindows, deps_.pointerImages, &deps_.capture, 0, &shared_,
         [this](const std::string& s) { log(s); }});
     ApplySettings(settings);
-    vc_->SetOnCursorRemoved(
-        [this](const std::string& ip, Point pos, bool moveSwitch) {
-            onCursorRemoved(ip, pos, moveSwitch);
-        });
+    vc_->SetOnCursorRemoved([this](const std::string& ip, Point pos, bool moveSwitch) {
+        onCursorRemoved(ip, pos, moveSwitch);
+    });
     queue_.setHandler([this](const Message& m) { return handleMessage(m); });
     timeoutTimer_ = deps_.clock.createTimer();
     timeoutTimer_->setInterval(kTimeoutTimerMs);
@@ -143,8 +142,8 @@ intptr_t ReceiverCore::handleMessage(const Message& m) {
                 int index;
                 {
                     std::lock_guard lock(shared_.mutex);
-                    index = shared_.clients.SetClientNames(r->IP, r->AName, r->AUsrName,
-                                                           r->ACompName);
+                    index =
+                        shared_.clients.SetClientNames(r->IP, r->AName, r->AUsrName, r->ACompName);
                 }
                 syncRow(index);
             }

@@ -28,7 +28,7 @@ namespace vx {
 
 // What the core asks of the program shell. Every call but Log comes on the main thread.
 class ReceiverHooks {
-public:
+  public:
     virtual ~ReceiverHooks() = default;
     // Status changed (the core has logged "SetStatus: %d"); the shell updates its icon.
     virtual void StatusChanged(int /*status*/) {}
@@ -43,7 +43,7 @@ public:
 };
 
 class ReceiverCore {
-public:
+  public:
     struct Deps {
         Platform& platform;
         InputCapture& capture;
@@ -127,7 +127,7 @@ public:
     static constexpr int kTimeoutTimerMs = 5000;
     static constexpr int kCloseDrainMs = 1000;
 
-private:
+  private:
     void onCursorRemoved(const std::string& ip, Point pos, bool moveSwitch);
     void handleAdd(const TMouseAddRec& rec);
     void handleDisconnected(const std::string& ip, uint64_t connection);

@@ -10,16 +10,16 @@
 
 namespace vx {
 
-constexpr uint32_t MSG_RECV_ADDCURSOR = 0x0464;       // TMouseAddRec, counted
-constexpr uint32_t MSG_RECV_DELCURSOR = 0x0465;       // wParam slot, not counted
-constexpr uint32_t MSG_RECV_MOVECURSOR = 0x0466;      // CursorMoveRec, counted
-constexpr uint32_t MSG_RECV_CHANGECURSOR = 0x0467;    // TMouseAddRec, counted
-constexpr uint32_t MSG_RECV_MOUSEBUTTON = 0x0468;     // CursorButtonRec, counted
-constexpr uint32_t MSG_RECV_UPDATELOCAL = 0x0469;     // CursorMoveRec, counted
-constexpr uint32_t MSG_RECV_KEYACT = 0x046A;          // CursorKeyRec, counted
-constexpr uint32_t MSG_RECV_MOVECURSORREL = 0x046B;   // CursorMoveRec, counted
-constexpr uint32_t MSG_RECV_DISCONNECTED = 0x046C;    // PeerEndRec, lParam connection, counted
-constexpr uint32_t MSG_RECV_MOUSEWHEEL = 0x046D;      // CursorWheelRec, counted
+constexpr uint32_t MSG_RECV_ADDCURSOR = 0x0464;      // TMouseAddRec, counted
+constexpr uint32_t MSG_RECV_DELCURSOR = 0x0465;      // wParam slot, not counted
+constexpr uint32_t MSG_RECV_MOVECURSOR = 0x0466;     // CursorMoveRec, counted
+constexpr uint32_t MSG_RECV_CHANGECURSOR = 0x0467;   // TMouseAddRec, counted
+constexpr uint32_t MSG_RECV_MOUSEBUTTON = 0x0468;    // CursorButtonRec, counted
+constexpr uint32_t MSG_RECV_UPDATELOCAL = 0x0469;    // CursorMoveRec, counted
+constexpr uint32_t MSG_RECV_KEYACT = 0x046A;         // CursorKeyRec, counted
+constexpr uint32_t MSG_RECV_MOVECURSORREL = 0x046B;  // CursorMoveRec, counted
+constexpr uint32_t MSG_RECV_DISCONNECTED = 0x046C;   // PeerEndRec, lParam connection, counted
+constexpr uint32_t MSG_RECV_MOUSEWHEEL = 0x046D;     // CursorWheelRec, counted
 // A peer's client entry was (re-)registered on the network thread; the main form refreshes the
 // status, the tray hint and the entry's control-panel row. wParam = entry index, counted.
 constexpr uint32_t MSG_RECV_CLIENT_REGISTERED = 0x046E;

@@ -27,7 +27,7 @@ struct SlotInfo {
 
 // Program file names compared without regard to case.
 class AppList {
-public:
+  public:
     AppList() = default;
     // "|"-separated names; empty parts are skipped.
     static AppList parse(const std::string& text);
@@ -35,7 +35,7 @@ public:
     bool empty() const { return names_.empty(); }
     const std::vector<std::string>& names() const { return names_; }
 
-private:
+  private:
     std::vector<std::string> names_;  // lower case, sorted
 };
 
@@ -53,8 +53,8 @@ struct ReceiverSettings {
     int FontSize = 8;
     std::string BlockedApps;  // "|"-separated program file names
     std::string AllowedApps;
-    std::string TempDir;      // holds the sender setup file "VXSetup.exe"
-    std::string OwnVersion;   // this program's version (major.minor.release); default: the build's
+    std::string TempDir;     // holds the sender setup file "VXSetup.exe"
+    std::string OwnVersion;  // this program's version (major.minor.release); default: the build's
 
     ClientDefaults defaults() const { return {doForce, doBlockSettings, doCanClick, doCanKeys}; }
     std::string setupFilePath() const;
@@ -71,7 +71,7 @@ enum TServerStatus : int {
 };
 
 class SharedState {
-public:
+  public:
     mutable std::mutex mutex;  // the shared-state lock
 
     // ---- guarded by mutex ----

@@ -14,7 +14,7 @@
 namespace vx {
 
 class SimCursorWindow : public CursorWindow {
-public:
+  public:
     SimCursorWindow(Platform& platform, SimPlatform* sim);
     ~SimCursorWindow() override;
 
@@ -72,7 +72,7 @@ public:
     int repaints = 0;
     int topCalls = 0;
 
-private:
+  private:
     void syncSim();
 
     Platform& platform_;
@@ -100,18 +100,18 @@ private:
 };
 
 class SimCursorWindowFactory : public CursorWindowFactory {
-public:
+  public:
     SimCursorWindowFactory(Platform& platform, SimPlatform* sim) : platform_(platform), sim_(sim) {}
     std::unique_ptr<CursorWindow> createCursorWindow() override;
 
-private:
+  private:
     Platform& platform_;
     SimPlatform* sim_;
 };
 
 // Records what the registry does with the system pointer images.
 class RecordingPointerImages : public PointerImages {
-public:
+  public:
     void BuildLabelledCursors(const std::string& name, int fontSize, int color, int, int) override {
         builtName = name;
         builtFontSize = fontSize;

@@ -7,8 +7,7 @@ namespace vx {
 TVirtualCursors::TVirtualCursors(Deps deps) : deps_(std::move(deps)) {
     const Point p = deps_.platform.pointerPos();
     LastPointerPos = p;
-    AddCursor(p.x, p.y, p.x, p.y, msNone, 3, 100, 0, "", "Local", kLocalColor, 8, true, true,
-              true);
+    AddCursor(p.x, p.y, p.x, p.y, msNone, 3, 100, 0, "", "Local", kLocalColor, 8, true, true, true);
 }
 
 TVirtualCursors::~TVirtualCursors() {

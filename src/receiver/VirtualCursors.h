@@ -20,7 +20,7 @@
 namespace vx {
 
 class TVirtualCursors {
-public:
+  public:
     // (CursorIP, Pos, MoveSwitch)
     using TCursorEvent = std::function<void(const std::string&, Point, bool)>;
     using Log = std::function<void(const std::string&)>;
@@ -95,7 +95,7 @@ public:
     int LastButtonIndex() const { return fLastButtonIndex; }
     bool AnyButtonDown() const;
 
-private:
+  private:
     void ReleaseHeldButtons();
     void releaseButtonsOf(int index);
     void CaptureLocalInput();
