@@ -68,10 +68,11 @@ void TLogger::SetFileName(const std::string& Value) {
     const size_t sep = Value.find_last_of('/');
     const std::string folder = sep == std::string::npos ? std::string() : Value.substr(0, sep + 1);
     std::error_code ec;
+    // A name without a folder part has no folder to prepare: no file, as for a folder that
+    // cannot be created.
     if (!folder.empty())
         fs::create_directories(folder, ec);
-    const bool folderExists = folder.empty() || fs::is_directory(folder, ec);
-    if (!folderExists || Value.empty()) {
+    if (folder.empty() || !fs::is_directory(folder, ec)) {
         fFileName.clear();
         return;
     }

@@ -208,6 +208,8 @@ TEST_F(LoggerTest, UnusableFoldersLoseEntriesSilently) {
     EXPECT_EQ(log.FileName(), "");
     EXPECT_TRUE(log.Active());
     log.Add("lost");
+    log.SetFileName("no-folder.txt");
+    EXPECT_EQ(log.FileName(), "");
 
     // The file name is a folder: every entry is dropped, the logger keeps its settings and
     // writes again once the path can be written.
