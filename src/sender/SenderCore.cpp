@@ -6,10 +6,11 @@
 #include <thread>
 
 #include "protocol/CommandFormat.h"
-#include "sender/SenderSeams.h"
 #include "shared/EdgeTests.h"
 #include "shared/InputSynthesis.h"
+#include "shared/PathHelpers.h"
 #include "shared/Shortcut.h"
+#include "shared/SystemHelpers.h"
 #include "shared/VersionInfo.h"
 
 namespace vx {
@@ -160,7 +161,7 @@ void SenderCore::ConnectToReceiver(const std::string& ip, int port) {
     cfg.timings = s_.Timings;
     cfg.log = s_.ThreadLog;
     TCPClient_ = std::make_unique<TTCPClientThread>(&queue_, std::move(cfg), channel_);
-    IgnoreSide_ = platform_.taskbarSide();
+    IgnoreSide_ = GetTaskbarSide(platform_);
 }
 
 void SenderCore::DisconnectFromReceiver() {
@@ -408,7 +409,7 @@ std::string SenderCore::SanitizeText(const std::string& text) {
 }
 
 std::string SenderCore::Label() const {
-    return SanitizeText(sender_seam::ExpandEnvText(s_.CursorName));
+    return SanitizeText(ExpandEnvText(s_.CursorName));
 }
 
 void SenderCore::ActivateRemoteCursor(bool ByKey, bool Forced) {
