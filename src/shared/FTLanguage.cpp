@@ -102,7 +102,9 @@ std::unordered_map<int, std::string> ParseLanguageFileText(const std::string& co
         if (eq == std::string::npos)
             continue;
         int number = 0;
-        const std::string num = line.substr(first, eq - first);
+        std::string num = line.substr(first, eq - first);
+        while (!num.empty() && (num.back() == ' ' || num.back() == '\t'))
+            num.pop_back();
         if (num.empty() || num.find_first_not_of("0123456789") != std::string::npos)
             continue;
         const auto res = std::from_chars(num.data(), num.data() + num.size(), number);

@@ -3,7 +3,7 @@
 //
 // Language file format ("vxrlang.lng" for the receiver, "vxslang.lng" for the sender):
 //   - UTF-8 text; a byte-order mark at the start is skipped; lines end in LF or CR LF.
-//   - An entry line is   <number>=<text>   (blanks before the number are allowed). <number> is
+//   - An entry line is   <number>=<text>   (blanks around the number are allowed). <number> is
 //     the string number in decimal, 0 or above: a language's base number plus the text
 //     number. <text> is everything after the first "=" up to the end of the line, exactly as
 //     written: no quoting and no escapes (a line break inside a text is written as the token
