@@ -140,7 +140,7 @@ CommandResult CommandHandler::addCursor(const PeerConnection& c, const Params& p
     int slot;
     {
         std::lock_guard lock(shared_.mutex);
-        slot = shared_.reserveSlotLocked(protocol::kMaxCursorSlot);
+        slot = shared_.reserveSlotLocked(protocol::kMaxCursorSlot, c.peerIp);
     }
     if (slot < 0)
         return {protocol::failureReply("No free cursor slot"), false};
@@ -342,7 +342,7 @@ CommandResult CommandHandler::checkRemoved(const PeerConnection& c) {
     std::lock_guard lock(shared_.mutex);
     for (size_t i = 1; i < shared_.slots.size(); ++i) {
         const SlotInfo& s = shared_.slots[i];
-        if (s.occupied && s.ip == c.peerIp)
+        if ((s.occupied || s.reserved) && s.ip == c.peerIp)
             return reply(protocol::rcNotRemoved);
     }
     return reply(protocol::rcRemoved);

@@ -42,7 +42,7 @@ std::string ReceiverSettings::setupFilePath() const {
     return p + kSenderSetupFileName;
 }
 
-int SharedState::reserveSlotLocked(int maxSlot) {
+int SharedState::reserveSlotLocked(int maxSlot, const std::string& ip) {
     size_t i = 0;
     while (i < slots.size() && (slots[i].occupied || slots[i].reserved))
         ++i;
@@ -51,6 +51,7 @@ int SharedState::reserveSlotLocked(int maxSlot) {
     if (i == slots.size())
         slots.emplace_back();
     slots[i].reserved = true;
+    slots[i].ip = ip;
     return static_cast<int>(i);
 }
 
@@ -58,7 +59,7 @@ bool SharedState::ownsSlotLocked(int slot, const std::string& ip) const {
     if (slot <= 0 || static_cast<size_t>(slot) >= slots.size())
         return false;
     const SlotInfo& s = slots[static_cast<size_t>(slot)];
-    return s.occupied && !s.ip.empty() && s.ip == ip;
+    return (s.occupied || s.reserved) && !s.ip.empty() && s.ip == ip;
 }
 
 SlotInfo& SharedState::slotLocked(int slot) {

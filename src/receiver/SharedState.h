@@ -102,9 +102,11 @@ class SharedState {
 
     // ---- the caller holds mutex ----
     // The slot the next cursor takes (the first neither occupied nor handed out, else a new
-    // one), marked as handed out; -1 when it would be above maxSlot.
-    int reserveSlotLocked(int maxSlot);
-    // The slot holds a cursor of this peer (slot 0, the local cursor, never does).
+    // one), marked as handed out to this peer; -1 when it would be above maxSlot.
+    int reserveSlotLocked(int maxSlot, const std::string& ip);
+    // The slot holds a cursor of this peer, or is handed out to it and its cursor is on the way
+    // (commands sent right after the ADDCURSOR reply reach the main thread after the cursor's
+    // creation). Slot 0, the local cursor, never belongs to a peer.
     bool ownsSlotLocked(int slot, const std::string& ip) const;
     SlotInfo& slotLocked(int slot);
 };

@@ -1,6 +1,7 @@
 #include "shared/Clock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace vx {
@@ -41,7 +42,8 @@ std::unique_ptr<Timer> SteadyClock::createTimer() {
 class ManualTimer;
 
 struct ManualClock::State {
-    int64_t now = 0;
+    // Read by worker threads (a server stamping its clients) while a test advances it.
+    std::atomic<int64_t> now{0};
     std::chrono::system_clock::time_point wall{};
     std::vector<ManualTimer*> timers;
     uint64_t seq = 0;

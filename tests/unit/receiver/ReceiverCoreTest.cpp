@@ -374,6 +374,21 @@ TEST_F(Core, OwnAddressIsRefusedAndClosed) {
     }
 }
 
+TEST_F(Core, CommandsRightAfterTheAddCursorReplyAreNotLost) {
+    registerPeer(peerA);
+    // The sender moves and clicks before the main thread has created its cursor.
+    auto& h = core->Handler();
+    EXPECT_EQ(h.handleLine(peerA, "ADDCURSOR 10 10 0 0 0 0 3 100 0").reply, "902\r\n");
+    EXPECT_EQ(h.handleLine(peerA, "CHECKREMOVED").reply, "207\r\n");
+    EXPECT_EQ(h.handleLine(peerB, "MOVECURSORREL 1 5 5").reply, "200\r\n");  // not B's
+    EXPECT_EQ(h.handleLine(peerA, "MOVECURSORREL 1 5 0").reply, "200\r\n");
+    EXPECT_EQ(h.handleLine(peerA, "MOUSEBUTTON 1 1 1").reply, "200\r\n");
+    sim.clearEvents();
+    core->queue().processPending();
+    EXPECT_EQ(core->VC().CursorAt(1)->cursorPos(), (Point{55, 50}));
+    EXPECT_TRUE(core->VC().AnyButtonDown());
+}
+
 TEST_F(Core, SlotsEndAtNinetyEight) {
     registerPeer(peerA);
     for (int i = 1; i <= 98; ++i)

@@ -226,8 +226,8 @@ TEST_F(Registry, AHandedOutSlotIsFilledExactly) {
     int r1, r2;
     {
         std::lock_guard lock(shared.mutex);
-        r1 = shared.reserveSlotLocked(98);
-        r2 = shared.reserveSlotLocked(98);
+        r1 = shared.reserveSlotLocked(98, "a");
+        r2 = shared.reserveSlotLocked(98, "b");
     }
     EXPECT_EQ(r1, 1);
     EXPECT_EQ(r2, 2);
