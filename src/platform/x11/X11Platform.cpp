@@ -36,6 +36,7 @@
 #include "platform/KeyTables.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/x11/X11Util.h"
+#include "platform/x11/vxkey/vxkey.h"
 
 namespace vx {
 
@@ -148,8 +149,14 @@ struct X11Platform::Impl {
 
     struct Hotkey {
         ::KeyCode keycode;
-        unsigned mods;
+        unsigned mods;       // X modifier mask
+        unsigned modifiers;  // as registered (1 Alt, 2 Ctrl, 4 Shift, 8 Win)
+        uint16_t vk;
     };
+    // A hidden window of ours: hotkeys that the capture component saw during its keyboard
+    // grab arrive on it as client messages, so that they are handled on the main thread.
+    Window hotkeyWindow = 0;
+    Atom aHotkeyMessage = 0;
     std::map<int, Hotkey> hotkeys;
     std::set<std::pair<::KeyCode, unsigned>> hotkeysDown;  // to drop auto-repeat presses
 
@@ -168,6 +175,7 @@ struct X11Platform::Impl {
     std::unique_ptr<X11SessionWatcher> session;
 
     ~Impl() {
+        VxkeySetHotkeySink(nullptr, nullptr);
         if (notifier)
             delete notifier.data();
         QObject::disconnect(blockConnection);
@@ -594,6 +602,28 @@ struct X11Platform::Impl {
 
     // ---- events ----
     void dispatch();
+
+    // Runs on the capture thread (see VxkeySetHotkeySink).
+    static int hotkeySink(void* context, uint16_t vk, unsigned modifiers) {
+        auto* self = static_cast<Impl*>(context);
+        std::lock_guard lock(self->mutex);
+        int matched = 0;
+        for (const auto& [id, hk] : self->hotkeys) {
+            if (hk.vk != vk || hk.modifiers != modifiers)
+                continue;
+            XEvent ev{};
+            ev.xclient.type = ClientMessage;
+            ev.xclient.window = self->hotkeyWindow;
+            ev.xclient.message_type = self->aHotkeyMessage;
+            ev.xclient.format = 32;
+            ev.xclient.data.l[0] = id;
+            XSendEvent(self->dpy, self->hotkeyWindow, False, NoEventMask, &ev);
+            matched = 1;
+        }
+        if (matched)
+            XFlush(self->dpy);
+        return matched;
+    }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -634,6 +664,11 @@ std::unique_ptr<X11Platform> X11Platform::create(const char* displayName) {
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(d->dpy, True, &detectable);
     XTestGrabControl(d->dpy, True);  // synthesis keeps working while another client grabs
+    XSetWindowAttributes wa{};
+    d->hotkeyWindow =
+        XCreateWindow(d->dpy, d->root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &wa);
+    d->aHotkeyMessage = x11::atom(d->dpy, "_VELLOX_HOTKEY");
+    VxkeySetHotkeySink(&Impl::hotkeySink, d.get());
     XSync(d->dpy, False);
     d->lastForeground = d->foreground().id;
     d->ensureNotifier();
@@ -709,6 +744,7 @@ bool X11Platform::movePointer(Point p) {
     const Rect rt = d->rootRect();
     const int x = std::clamp(p.x, rt.left, rt.right - 1);
     const int y = std::clamp(p.y, rt.top, rt.bottom - 1);
+    VxkeyNoteInjection(1, x, y);
     if (!XTestFakeMotionEvent(d->dpy, d->screen, x, y, CurrentTime))
         return false;
     XSync(d->dpy, False);
@@ -744,6 +780,7 @@ bool X11Platform::sendButton(MouseButton button, bool down) {
             return false;
     }
     std::lock_guard lock(d->mutex);
+    VxkeyNoteInjection(2, static_cast<int>(xButton), down ? 1 : 0);
     if (!XTestFakeButtonEvent(d->dpy, xButton, down ? True : False, CurrentTime))
         return false;
     XSync(d->dpy, False);
@@ -771,6 +808,8 @@ bool X11Platform::sendWheel(int flags, int delta) {
     *acc -= notches * 120;
     const unsigned button = notches > 0 ? plus : minus;
     for (int i = 0; i < std::abs(notches); ++i) {
+        VxkeyNoteInjection(2, static_cast<int>(button), 1);
+        VxkeyNoteInjection(2, static_cast<int>(button), 0);
         if (!XTestFakeButtonEvent(d->dpy, button, True, CurrentTime) ||
             !XTestFakeButtonEvent(d->dpy, button, False, CurrentTime))
             return false;
@@ -784,6 +823,7 @@ bool X11Platform::sendKey(uint16_t vk, uint16_t scan, bool down, bool extended) 
     const ::KeyCode kc = d->keycodeOf(vk, scan, extended);
     if (!kc)
         return false;
+    VxkeyNoteInjection(3, kc, down ? 1 : 0);
     if (!XTestFakeKeyEvent(d->dpy, kc, down ? True : False, CurrentTime))
         return false;
     XSync(d->dpy, False);
@@ -1006,7 +1046,7 @@ bool X11Platform::registerHotkey(int id, unsigned modifiers, uint16_t vk) {
             XUngrabKey(d->dpy, kc, mods | v, d->root);
         return false;
     }
-    d->hotkeys[id] = {kc, mods};
+    d->hotkeys[id] = {kc, mods, modifiers & 15, vk};
     d->ensureNotifier();
     return true;
 }
@@ -1074,6 +1114,11 @@ void X11Platform::Impl::dispatch() {
                 layout = true;
             else if (a == aActive)
                 active = true;
+        } else if (ev.type == ClientMessage && ev.xclient.window == hotkeyWindow &&
+                   ev.xclient.message_type == aHotkeyMessage) {
+            const int id = static_cast<int>(ev.xclient.data.l[0]);
+            if (hotkeys.count(id))
+                fired.push_back(id);
         } else if (ev.type == KeyPress || ev.type == KeyRelease) {
             const unsigned clean = ev.xkey.state & ~(LockMask | numLockMask()) &
                                    (ShiftMask | ControlMask | Mod1Mask | Mod4Mask);
