@@ -92,6 +92,8 @@ class SenderCore {
     TTCPClientThread* TCPClient() const { return TCPClient_.get(); }
     const std::string& LastIP() const { return LastIP_; }
     int LastPort() const { return LastPort_; }
+    // The queue and the two events shared with the connection thread. The shell's handler of the
+    // update question sets Channel().msgEvent once the user has answered.
     CommandChannel& Channel() { return channel_; }
     void SetSessionLocked(bool v) { fSessionLocked = v; }
     void SetScreenRunning(bool v) { fScreenRunning = v; }

@@ -7,6 +7,7 @@
 
 #include "protocol/CommandFormat.h"
 #include "protocol/Replies.h"
+#include "protocol/TextCodec.h"
 #include "protocol/Version.h"
 
 namespace vx {
@@ -249,7 +250,8 @@ void TTCPClientThread::CommandLoop() {
         }
         if (SendCmd("GETCURSORNAME") == 201) {
             auto payload = std::make_shared<NewLabelPayload>();
-            payload->name = conn_.readLine();
+            // Received text is ASCII; any other byte stands for a character this side cannot know.
+            payload->name = protocol::asciiFromBytes(conn_.readLine());
             {
                 std::lock_guard lock(m_);
                 fNewName = payload->name;
