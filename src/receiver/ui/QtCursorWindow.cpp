@@ -1,0 +1,172 @@
+#include "receiver/ui/QtCursorWindow.h"
+
+#include <QBitmap>
+#include <QImage>
+#include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include "shared/CursorResources.h"
+#include "shared/ui/QtLabelPainter.h"
+
+namespace vx {
+
+class QtCursorSurface::Widget : public QWidget {
+  public:
+    Widget()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                               Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput |
+                               Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_X11DoNotAcceptFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setWindowTitle(QStringLiteral("Vellox cursor"));
+        // The native window exists from the start: the registry knows it by its id.
+        id = static_cast<WindowId>(winId());
+    }
+
+    // Draws the picture into an image on the key colour and cuts every pixel that kept the
+    // key colour out of the window's shape.
+    void render() {
+        dirty = false;
+        const Size sz = picture.clientSize;
+        if (sz.width <= 0 || sz.height <= 0)
+            return;
+        const TColor key = picture.keyColor;
+        const QRgb keyRgb = qRgb(static_cast<int>(key & 0xFF), static_cast<int>((key >> 8) & 0xFF),
+                                 static_cast<int>((key >> 16) & 0xFF));
+        QImage img(sz.width, sz.height, QImage::Format_RGB32);
+        img.fill(keyRgb);
+        {
+            QPainter p(&img);
+            if (const CursorImage* a = picture.arrow;
+                a && !a->empty() &&
+                a->pixels.size() >=
+                    static_cast<size_t>(a->width) * static_cast<size_t>(a->height)) {
+                const QImage arrow(reinterpret_cast<const uchar*>(a->pixels.data()), a->width,
+                                   a->height, a->width * 4, QImage::Format_ARGB32);
+                p.drawImage(0, 0, arrow);
+            }
+            QtLabelPainter::PaintLabel(p, picture.labelRect, picture.corner, picture.label);
+        }
+        image = img;
+        const QBitmap shape = QBitmap::fromImage(img.createMaskFromColor(keyRgb, Qt::MaskOutColor));
+        if (size() != QSize(sz.width, sz.height))
+            resize(sz.width, sz.height);
+        setMask(shape);
+        update();
+    }
+
+    void paintEvent(QPaintEvent* e) override {
+        QPainter p(this);
+        p.drawImage(e->rect(), image, e->rect());
+    }
+
+    WindowId id = 0;
+    CursorFrmPicture picture;
+    QImage image;
+    bool dirty = false;
+    bool renderQueued = false;
+};
+
+QtCursorSurface::QtCursorSurface(Platform* platform)
+    : platform_(platform), w_(std::make_unique<Widget>()) {
+    if (platform_)
+        platform_->registerOwnWindow(w_->id);
+}
+
+QtCursorSurface::~QtCursorSurface() {
+    if (platform_)
+        platform_->unregisterOwnWindow(w_->id);
+}
+
+WindowId QtCursorSurface::windowId() const {
+    return w_->id;
+}
+
+void QtCursorSurface::moveTo(Point corner) {
+    w_->move(corner.x, corner.y);
+    // Windows of other programs that were raised since stay below a moving cursor.
+    if (w_->isVisible())
+        w_->raise();
+}
+
+void QtCursorSurface::setShown(bool shown) {
+    if (shown == w_->isVisible())
+        return;
+    if (shown) {
+        // Shape and size are in place before the window first appears.
+        if (w_->dirty)
+            w_->render();
+        w_->show();
+        w_->raise();
+    } else {
+        w_->hide();
+    }
+}
+
+bool QtCursorSurface::shown() const {
+    return w_->isVisible();
+}
+
+void QtCursorSurface::raiseToTop() {
+    w_->raise();
+}
+
+void QtCursorSurface::setPicture(const CursorFrmPicture& picture) {
+    w_->picture = picture;
+    w_->dirty = true;
+    // A property change comes in a group (name, colour, size, repaint); the window is drawn once
+    // after the group, from the event loop. A hidden window is drawn when it is shown.
+    if (!w_->isVisible() || w_->renderQueued)
+        return;
+    w_->renderQueued = true;
+    QMetaObject::invokeMethod(
+        w_.get(),
+        [w = w_.get()] {
+            w->renderQueued = false;
+            if (w->dirty)
+                w->render();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtCursorSurface::redraw() {
+    if (w_->dirty && w_->isVisible())
+        w_->render();
+    else
+        w_->update();
+}
+
+void QtCursorSurface::post(std::function<void()> f) {
+    // Dropped if the window goes away before the event loop comes to it.
+    QMetaObject::invokeMethod(
+        w_.get(), [f = std::move(f)] { f(); }, Qt::QueuedConnection);
+}
+
+QtCursorWindowFactory::QtCursorWindowFactory(Platform& platform, Clock& clock,
+                                             const CursorResources& resources,
+                                             CursorLabelPainter& painter, TLogger* log)
+    : platform_(platform),
+      clock_(clock),
+      resources_(resources),
+      painter_(painter),
+      log_(log),
+      noArrowText_(TCursorFrm::Shared{platform, clock}.noArrowText) {}
+
+std::unique_ptr<CursorWindow> QtCursorWindowFactory::createCursorWindow() {
+    TCursorFrm::Shared s{platform_, clock_};
+    s.log = log_;
+    s.measure = &painter_;
+    s.arrow = &resources_.ArrowCopy();
+    s.keyColor = resources_.TransparentKeyColor();
+    s.screenDepth = resources_.ScreenColorDepth();
+    s.noArrowText = noArrowText_;
+    return std::make_unique<TCursorFrm>(s, std::make_unique<QtCursorSurface>(&platform_));
+}
+
+}  // namespace vx
