@@ -37,6 +37,26 @@ CursorLabelGeometry ComputeCursorLabelGeometry(Size pointer, Point hotspot, int 
     return g;
 }
 
+Size BoxLabelPainter::measureText(const std::string& text, int fontSize) {
+    return {static_cast<int>(text.size()) * 6, std::max(fontSize, 1) + 5};
+}
+
+void BoxLabelPainter::drawLabel(CursorImage& image, const Rect& rect, int /*corner*/,
+                                const CursorLabelStyle& style) {
+    const int left = std::max(rect.left, 0), top = std::max(rect.top, 0);
+    const int right = std::min(rect.right, image.width),
+              bottom = std::min(rect.bottom, image.height);
+    if (image.pixels.size() < static_cast<size_t>(image.width) * image.height)
+        return;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const bool edge =
+                y == rect.top || y == rect.bottom - 1 || x == rect.left || x == rect.right - 1;
+            image.pixels[static_cast<size_t>(y) * image.width + x] =
+                ColorToPixel(edge ? style.borderColor : style.labelColor);
+        }
+}
+
 CursorImage BlankCursorImage() {
     CursorImage img;
     img.width = img.height = 32;

@@ -38,6 +38,16 @@ class CursorLabelPainter {
                            const CursorLabelStyle& style) = 0;
 };
 
+// A painter without a font engine: the text measures 6 pixels per byte and fontSize + 5 high,
+// and only the label box (fill and outline, square corners) is drawn. For tests and for builds
+// without a user interface.
+class BoxLabelPainter : public CursorLabelPainter {
+  public:
+    Size measureText(const std::string& text, int fontSize) override;
+    void drawLabel(CursorImage& image, const Rect& rect, int corner,
+                   const CursorLabelStyle& style) override;
+};
+
 // Where the label goes on a labelled pointer.
 struct CursorLabelGeometry {
     int padding = 0;  // around the text

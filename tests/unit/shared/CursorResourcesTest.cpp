@@ -284,3 +284,18 @@ TEST_F(CursorResourcesTest, ShapeWithoutImageIsLeftAlone) {
     for (int i = 0; i < kSystemCursorCount; ++i)
         EXPECT_EQ(partial.cursors[i], user[i]);
 }
+
+TEST(CursorLabel, BoxPainterDrawsInsideTheImageOnly) {
+    BoxLabelPainter painter;
+    EXPECT_EQ(painter.measureText("Local", 8), (Size{30, 13}));
+    CursorImage img;
+    img.width = 10;
+    img.height = 6;
+    img.pixels.assign(60, 0u);
+    const CursorLabelStyle style{"x", 8, 0x0000FF, 0, 0x00FF00};
+    painter.drawLabel(img, Rect{4, 2, 20, 20}, 6, style);  // reaches past the image
+    EXPECT_EQ(img.pixels[0], 0u);
+    EXPECT_EQ(img.pixels[2 * 10 + 4], ColorToPixel(0x00FF00));  // outline
+    EXPECT_EQ(img.pixels[3 * 10 + 5], ColorToPixel(0x0000FF));  // fill
+    EXPECT_EQ(img.pixels[5 * 10 + 9], ColorToPixel(0x0000FF));
+}
