@@ -26,9 +26,10 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 
 std::string_view trim(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t'))
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (b < e && blank(s[b]))
         ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t'))
+    while (e > b && blank(s[e - 1]))
         --e;
     return s.substr(b, e - b);
 }
@@ -190,6 +191,11 @@ std::string EncodeText(std::string_view utf8, TextEncoding& encoding) {
     std::string out;
     switch (encoding) {
         case TextEncoding::Utf8:
+            // Text that starts with U+FEFF would read back as a byte-order mark.
+            if (utf8.substr(0, 3) == "\xEF\xBB\xBF") {
+                encoding = TextEncoding::Utf8Bom;
+                return EncodeText(utf8, encoding);
+            }
             return std::string(utf8);
         case TextEncoding::Utf8Bom:
             return "\xEF\xBB\xBF" + std::string(utf8);
@@ -223,6 +229,13 @@ std::string EncodeText(std::string_view utf8, TextEncoding& encoding) {
                     return EncodeText(utf8, encoding);
                 }
                 out += static_cast<char>(cp);
+            }
+            // Latin-1 text that starts like a byte-order mark would not read back as
+            // Latin-1.
+            if (out.substr(0, 3) == "\xEF\xBB\xBF" || out.substr(0, 2) == "\xFF\xFE" ||
+                out.substr(0, 2) == "\xFE\xFF") {
+                encoding = TextEncoding::Utf8Bom;
+                return EncodeText(utf8, encoding);
             }
             return out;
         }
@@ -276,7 +289,8 @@ IniFile IniFile::Parse(std::string_view bytes) {
         if (end == std::string::npos)
             end = text.size();
         std::string_view line(text.data() + pos, end - pos);
-        if (!line.empty() && line.back() == '\r')
+        // Stray carriage returns at a line's end count as part of the line end.
+        while (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         pos = next;
 

@@ -131,6 +131,19 @@ TEST(IniFile, Latin1FileTakesUtf8WithMarkWhenANewCharacterDoesNotFit) {
     EXPECT_EQ(back.ReadString("Mouse", "Other", ""), "\xE2\x82\xAC");
 }
 
+TEST(IniFile, WrittenTextNeverReadsBackAsAnotherEncoding) {
+    // After tidying, a Latin-1 file would start with the bytes of a UTF-8 mark, and a UTF-8
+    // file with U+FEFF: both are written with a mark of their own and read back unchanged.
+    const std::string cases[] = {" \xEF\xBB\xBFk=\xFF\n", " \xEF\xBB\xBFk=1\n", "\r\n\r"};
+    for (const std::string& bytes : cases) {
+        IniFile ini = IniFile::Parse(bytes);
+        const std::string out = ini.Serialize();
+        IniFile back = IniFile::Parse(out);
+        EXPECT_EQ(back.Serialize(), out);
+        EXPECT_EQ(back.Keys(""), ini.Keys(""));
+    }
+}
+
 TEST(IniFile, BrokenBytesDoNotLoseTheRestOfTheFile) {
     // An odd UTF-16 byte count and a broken UTF-8 sequence behind a mark.
     IniFile a = IniFile::Parse(utf16(u"[S]\nk=1\n", false) + "x");
