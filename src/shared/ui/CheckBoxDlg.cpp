@@ -107,7 +107,11 @@ void TCheckBoxDlg::SetLabel(const QString& text) {
     MessageLbl->setWordWrap(false);
     MessageLbl->setMinimumWidth(0);
     MessageLbl->setMaximumWidth(QWIDGETSIZE_MAX);
-    MessageLbl->setText(text);
+    // Texts joined with carriage returns (as the language texts are) break into lines.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    MessageLbl->setText(shown);
     MessageLbl->adjustSize();
     int clientWidth;
     if (MessageLbl->width() > px(kLabelWrapWidth)) {

@@ -56,6 +56,14 @@ TEST_F(CheckBoxDlgFixture, WidthFollowsTheMessage) {
     }
 }
 
+TEST_F(CheckBoxDlgFixture, CarriageReturnsBreakLines) {
+    TCheckBoxDlg one(nullptr, 1.0), two(nullptr, 1.0);
+    one.SetLabel("First line");
+    two.SetLabel("First line\rSecond line");
+    EXPECT_EQ(two.MessageLbl->text(), "First line\nSecond line");
+    EXPECT_GT(two.MessageLbl->height(), one.MessageLbl->height());
+}
+
 TEST_F(CheckBoxDlgFixture, ButtonRows) {
     struct Case {
         TDlgButtons buttons;
