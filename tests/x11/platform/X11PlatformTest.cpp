@@ -1,6 +1,8 @@
 // The X11 platform against a real server: Xvfb with two monitors and jwm (see XvfbSession).
-// GoogleTest before Xlib: Xlib's macros (None, Bool) break its headers.
+// GoogleTest and Qt before Xlib: Xlib's macros (None, Bool, Status) break their headers.
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <X11/XKBlib.h>
 #include <X11/Xcursor/Xcursor.h>
@@ -264,6 +266,35 @@ TEST_F(X11PlatformTest, SystemPointersAreLabelledBlankedAndRestoredExactly) {
     XFreeCursor(w.display(), arrow);
 }
 
+TEST_F(X11PlatformTest, EveryShapeIsReplacedUnderEachOfItsNamesAndRestored) {
+    TestWindow w(700, 300, 200, 200);
+    ASSERT_TRUE(platform_->movePointer({800, 400}));
+    for (int i = 0; i < kSystemCursorCount; ++i) {
+        for (const char* name : X11Platform::cursorNames(i)) {
+            SCOPED_TRACE(name);
+            // A program that loaded the shape under this name (its own copy of the cursor).
+            Cursor c = XcursorLibraryLoadCursor(w.display(), X11Platform::cursorNames(i)[0]);
+            if (!c)
+                c = XCreateFontCursor(w.display(), 68 /* left_ptr glyph */);
+            XFixesSetCursorName(w.display(), c, name);
+            XDefineCursor(w.display(), w.id(), c);
+            XSync(w.display(), False);
+            const CursorImage before = serverCursor(dpy_);
+            const CursorImage saved = platform_->systemCursor(i);
+            ASSERT_TRUE(platform_->setSystemCursor(i, labelledImage()));
+            EXPECT_EQ(serverCursor(dpy_), labelledImage());
+            ASSERT_TRUE(platform_->setSystemCursor(i, saved));
+            // Animated theme cursors come back with all their frames; compare the geometry.
+            const CursorImage after = serverCursor(dpy_);
+            EXPECT_EQ(after.width, before.width);
+            EXPECT_EQ(after.hotX, before.hotX);
+            EXPECT_EQ(after.hotY, before.hotY);
+            XUndefineCursor(w.display(), w.id());
+            XFreeCursor(w.display(), c);
+        }
+    }
+}
+
 TEST_F(X11PlatformTest, WindowAtFindsTheClientWindowAndItsProgram) {
     TestWindow own(300, 600, 150, 100);
     const WindowInfo mine = platform_->windowAt({350, 650});
@@ -367,6 +398,31 @@ TEST_F(X11PlatformTest, HotkeyArrivesAlsoWithCapsLockAndIsRefusedWhenTaken) {
     platform_->setHotkeyHandler(nullptr);
 }
 
+TEST_F(X11PlatformTest, EventsArriveThroughTheQtEventLoop) {
+    static int argc = 1;
+    static char name[] = "vx_x11_platform";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    std::vector<int> fired;
+    platform_->setHotkeyHandler([&](int id) { fired.push_back(id); });  // starts the watch
+    ASSERT_TRUE(platform_->registerHotkey(3, 4 /*Shift*/, 0x7A /*F11*/));
+    const ::KeyCode shift = XKeysymToKeycode(dpy_, XK_Shift_L);
+    const ::KeyCode f11 = XKeysymToKeycode(dpy_, XK_F11);
+    XTestFakeKeyEvent(dpy_, shift, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, f11, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, f11, False, CurrentTime);
+    XTestFakeKeyEvent(dpy_, shift, False, CurrentTime);
+    XSync(dpy_, False);
+    // Only the Qt loop runs here; the platform's socket notifier does the rest.
+    EXPECT_TRUE(waitUntil([&] {
+        app.processEvents(QEventLoop::AllEvents, 10);
+        return !fired.empty();
+    }));
+    EXPECT_EQ(fired, std::vector<int>{3});
+    platform_->unregisterHotkey(3);
+    platform_->setHotkeyHandler(nullptr);
+}
+
 TEST_F(X11PlatformTest, ScreenSaverStateAndSystemFacts) {
     EXPECT_FALSE(platform_->screenSaverRunning());
     ASSERT_EQ(session_->run("xset s activate"), 0);
@@ -375,4 +431,38 @@ TEST_F(X11PlatformTest, ScreenSaverStateAndSystemFacts) {
     EXPECT_TRUE(waitUntil([&] { return !platform_->screenSaverRunning(); }));
     EXPECT_FALSE(platform_->userName().empty());
     EXPECT_FALSE(platform_->computerName().empty());
+}
+
+// Without a window manager: the whole monitors are the work areas, there is no taskbar, and the
+// foreground window is the one with the keyboard focus.
+class X11PlatformNoWmTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        session_ = new XvfbSession(XvfbSession::Options{2, false});
+        platform_ = X11Platform::create().release();
+    }
+    static void TearDownTestSuite() {
+        delete platform_;
+        delete session_;
+        platform_ = nullptr;
+        session_ = nullptr;
+    }
+    static XvfbSession* session_;
+    static X11Platform* platform_;
+};
+XvfbSession* X11PlatformNoWmTest::session_ = nullptr;
+X11Platform* X11PlatformNoWmTest::platform_ = nullptr;
+
+TEST_F(X11PlatformNoWmTest, WholeMonitorsNoTaskbarAndFocusAsForeground) {
+    ASSERT_NE(platform_, nullptr);
+    const auto mons = platform_->monitors();
+    ASSERT_EQ(mons.size(), 2u);
+    for (const auto& m : mons)
+        EXPECT_EQ(m.workArea, m.bounds);
+    EXPECT_EQ(platform_->taskbarSide(), msNone);
+    TestWindow w(100, 100, 100, 100);
+    w.focus();
+    EXPECT_TRUE(waitUntil([&] { return platform_->foregroundWindow().id == w.id(); }));
+    // No window manager frames: the window at a point is the window itself.
+    EXPECT_EQ(platform_->windowAt({150, 150}).id, w.id());
 }
