@@ -57,6 +57,9 @@ LineReader::Status LineReader::next(std::string& line) {
 }
 
 void LineReader::shrink() {
+    constexpr size_t kKeep = 256;
+    if (buf_.capacity() <= kKeep)
+        return;
     if (pos_ > 0) {
         buf_.erase(0, pos_);
         scan_ -= pos_;

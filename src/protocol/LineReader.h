@@ -25,7 +25,8 @@ class LineReader {
     bool overflowed() const { return overflow_; }
     // Bytes held for lines not yet taken.
     size_t buffered() const { return buf_.size() - pos_; }
-    // Gives the buffer's memory back (an idle connection should cost nothing).
+    // Gives a large buffer's memory back once its lines are taken (an idle connection should
+    // cost next to nothing); small buffers are kept for the next line.
     void shrink();
 
   private:

@@ -48,12 +48,27 @@ void CommandHandler::connectionClosed(const PeerConnection& c) {
 
 void CommandHandler::postCounted(Message m) {
     shared_.MsgWaitCount.fetch_add(1);
-    if (!main_.postMessage(std::move(m)))
-        shared_.MsgWaitCount.fetch_sub(1);
+    send(std::move(m), true);
 }
 
 void CommandHandler::post(Message m) {
-    main_.postMessage(std::move(m));
+    send(std::move(m), false);
+}
+
+void CommandHandler::send(Message m, bool counted) {
+    if (hold_) {
+        held_.emplace_back(std::move(m), counted);
+        return;
+    }
+    if (!main_.postMessage(std::move(m)) && counted)
+        shared_.MsgWaitCount.fetch_sub(1);
+}
+
+void CommandHandler::flushPosts() {
+    for (auto& [m, counted] : held_)
+        if (!main_.postMessage(std::move(m)) && counted)
+            shared_.MsgWaitCount.fetch_sub(1);
+    held_.clear();
 }
 
 bool CommandHandler::ownsSlot(int slot, const std::string& ip) const {
@@ -73,9 +88,18 @@ std::string CommandHandler::setupFile() const {
 }
 
 CommandResult CommandHandler::handleLine(const PeerConnection& c, std::string_view rawLine) {
-    const std::string line = protocol::asciiFromBytes(rawLine);
-    if (line.empty())
+    if (rawLine.empty())
         return {};
+    // Lines are plain ASCII nearly always: decode (a copy) only when they are not.
+    std::string decoded;
+    std::string_view line = rawLine;
+    for (char ch : rawLine) {
+        if (static_cast<unsigned char>(ch) > 127) {
+            decoded = protocol::asciiFromBytes(rawLine);
+            line = decoded;
+            break;
+        }
+    }
     auto parsed = protocol::parseCommandLine(line);
     if (!parsed)
         return {protocol::unknownCommandReply(line), false};

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "protocol/Commands.h"
 #include "receiver/InputRules.h"
@@ -46,6 +48,13 @@ class CommandHandler {
     // One line as received (without CR LF, bytes as they came).
     CommandResult handleLine(const PeerConnection& c, std::string_view rawLine);
 
+    // Holding posts: messages are kept, in order, until flushPosts(). The socket layer holds
+    // them while it answers a batch of lines so that the replies leave before the main thread
+    // is woken (its wake-up is then off the senders' round trip).
+    void setHoldPosts(bool hold) { hold_ = hold; }
+    void flushPosts();
+    size_t heldPosts() const { return held_.size(); }
+
   private:
     using Params = protocol::Params;
     CommandResult dispatch(const PeerConnection& c, protocol::Command cmd, const Params& p);
@@ -77,6 +86,10 @@ class CommandHandler {
             log_(s);
     }
 
+    void send(Message m, bool counted);
+
+    bool hold_ = false;
+    std::vector<std::pair<Message, bool>> held_;
     SharedState& shared_;
     MessageTarget& main_;
     const Clock& clock_;

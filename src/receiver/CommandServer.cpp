@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace vx {
@@ -18,6 +20,8 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 // Lines are decided only while less than this waits to be written to the peer.
 constexpr size_t kMaxPendingOut = 64 * 1024;
+constexpr int64_t kPostDelayMs = 1;
+constexpr size_t kMaxHeldPosts = 256;
 constexpr uint64_t kListenTag = UINT64_MAX;
 constexpr uint64_t kWakeTag = UINT64_MAX - 1;
 
@@ -143,8 +147,29 @@ void CommandServer::disconnectPeer(const std::string& ip) {
 
 void CommandServer::run() {
     epoll_event events[64];
+    // Decided effects reach the main thread in batches: at most kPostDelayMs after the first
+    // of them, or at once when many are waiting. The replies never wait for this, and a
+    // sender's commands come at most every few tens of milliseconds, so the delay is not
+    // noticeable while a busy main thread is woken far less often.
+    handler_.setHoldPosts(true);
+    std::chrono::steady_clock::time_point heldSince{};
     while (!stopping_) {
-        const int n = ::epoll_wait(epollFd_, events, 64, listenPaused_ ? 100 : -1);
+        int timeout = listenPaused_ ? 100 : -1;
+        if (handler_.heldPosts() > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (heldSince == std::chrono::steady_clock::time_point{})
+                heldSince = now;
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::microseconds>(now - heldSince).count();
+            if (waited >= kPostDelayMs * 1000 || handler_.heldPosts() >= kMaxHeldPosts) {
+                handler_.flushPosts();
+                heldSince = {};
+            } else {
+                const int left = static_cast<int>((kPostDelayMs * 1000 - waited + 999) / 1000);
+                timeout = timeout < 0 ? left : std::min(timeout, left);
+            }
+        }
+        const int n = ::epoll_wait(epollFd_, events, 64, timeout);
         if (n < 0 && errno != EINTR)
             break;
         if (listenPaused_ && n == 0) {
@@ -184,6 +209,8 @@ void CommandServer::run() {
     // Orderly end: every connection runs its end event.
     while (!conns_.empty())
         closeConn(conns_.begin()->first);
+    handler_.flushPosts();
+    handler_.setHoldPosts(false);
 }
 
 void CommandServer::acceptAll() {

@@ -54,7 +54,21 @@ class QtCursorSurface::Widget : public QWidget {
             QtLabelPainter::PaintLabel(p, picture.labelRect, picture.corner, picture.label);
         }
         image = img;
-        const QBitmap shape = QBitmap::fromImage(img.createMaskFromColor(keyRgb, Qt::MaskOutColor));
+        // The window's shape: every pixel that is not the key colour (bit 1 = Qt::color1 =
+        // part of the window).
+        QImage bits(sz.width, sz.height, QImage::Format_MonoLSB);
+        bits.setColorCount(2);
+        bits.setColor(0, QColor(Qt::color0).rgb());
+        bits.setColor(1, QColor(Qt::color1).rgb());
+        bits.fill(0);
+        for (int y = 0; y < sz.height; ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            uchar* out = bits.scanLine(y);
+            for (int x = 0; x < sz.width; ++x)
+                if ((line[x] & 0xFFFFFF) != (keyRgb & 0xFFFFFF))
+                    out[x >> 3] |= static_cast<uchar>(1u << (x & 7));
+        }
+        const QBitmap shape = QBitmap::fromImage(bits);
         if (size() != QSize(sz.width, sz.height))
             resize(sz.width, sz.height);
         setMask(shape);

@@ -154,8 +154,7 @@ TEST_F(Server, ASenderWalksEveryCommand) {
     EXPECT_EQ(a.readReply()->code, 205);
     EXPECT_EQ(a.readLine(), std::optional<std::string>("27"));
     EXPECT_EQ(a.readLine(), std::optional<std::string>("3"));
-    pump();
-    EXPECT_EQ(core->VC().CursorAt(1), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return core->VC().CursorAt(1) == nullptr; }));
     EXPECT_EQ(a.command("CHECKREMOVED"), 206);
 
     // Switching back on the sender's side.
@@ -164,7 +163,7 @@ TEST_F(Server, ASenderWalksEveryCommand) {
     EXPECT_EQ(a.command("DELCURSOR 1"), 200);
     const int early = a.command("CHECKREMOVED");
     EXPECT_TRUE(early == 206 || early == 207) << early;
-    pump();
+    EXPECT_TRUE(pumpUntil([&] { return core->VC().CursorAt(1) == nullptr; }));
     EXPECT_EQ(a.command("CHECKREMOVED"), 206);
 
     // No setup file: 202 and the connection closes.
