@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -139,9 +140,134 @@ const Icon kIcons[] = {
      }},
 };
 
+// At 16 x 16 pixels smooth shapes blur, so the small set is drawn pixel by pixel.
+// '.' transparent, k outline, w white, F monitor frame, B screen, S switched-off screen,
+// G green, O orange, R red, g grey, l light grey, b signal blue.
+QColor paletteColour(char c) {
+    switch (c) {
+        case 'k':
+            return Qt::black;
+        case 'w':
+            return Qt::white;
+        case 'F':
+            return kFrame;
+        case 'B':
+            return kScreen;
+        case 'S':
+            return kScreenOff;
+        case 'G':
+            return kGreen;
+        case 'O':
+            return kOrange;
+        case 'R':
+            return kRed;
+        case 'g':
+            return kGrey;
+        case 'l':
+            return QColor(0xE0, 0xE0, 0xE0);
+        case 'b':
+            return kSignal;
+        default:
+            return Qt::transparent;
+    }
+}
+
+// Badges of 8 x 8 pixels laid over the bottom-right corner; '.' keeps what is below.
+const char* const kNoEntryBadge[8] = {
+    "..wwww..", ".wRRRRw.", "wRRRRRRw", "wRwwwwRw", "wRwwwwRw", "wRRRRRRw", ".wRRRRw.", "..wwww..",
+};
+const char* const kCrossBadge[8] = {
+    "..wwww..", ".wggggw.", "wgwggwgw", "wggwwggw", "wggwwggw", "wgwggwgw", ".wggggw.", "..wwww..",
+};
+
+struct PixelIcon {
+    const char* name;
+    const char* rows[16];
+    const char* const* badge;
+};
+
+#define VX_MONITOR_TOP ".FFFFFFFFFFFFFF."
+#define VX_MONITOR_BOTTOM                                                           \
+    ".FFFFFFFFFFFFFF.", "......FFFF......", "......FFFF......", "...FFFFFFFFFF...", \
+        "................"
+#define VX_ARROW_TOP                                                                \
+    "k...............", "kk..............", "kwk.............", "kwwk............", \
+        "kwwwk...........", "kwwwwk..........", "kwwwwwk.........", "kwwwwwwk........"
+
+const PixelIcon kPixelIcons[] = {
+    {"VXR_0",
+     {"................", VX_MONITOR_TOP, ".FBBBkBBBBBBBBF.", ".FBBBkkBBBBBBBF.",
+      ".FBBBkwkBBBBBBF.", ".FBBBkwwkBBBBBF.", ".FBBBkwwwkBBBBF.", ".FBBBkwwwwkBBBF.",
+      ".FBBBkwwkkkBBBF.", ".FBBBkwkBBBBBBF.", ".FBBBkkBBBBBBBF.", VX_MONITOR_BOTTOM},
+     nullptr},
+    {"VXR_1",
+     {"................", VX_MONITOR_TOP, ".FBkBBBBBBBBBBF.", ".FBkkBBBBBBBBBF.",
+      ".FBkwkBBBBBBBBF.", ".FBkwwkBBBwwBBF.", ".FBkwwwkBwGGwBF.", ".FBkwwwwkwGGwBF.",
+      ".FBkwwkkkBwwBBF.", ".FBkwkBBBBBBBBF.", ".FBkkBBBBBBBBBF.", VX_MONITOR_BOTTOM},
+     nullptr},
+    {"VXR_2",
+     {"................", VX_MONITOR_TOP, ".FkBBBBBBBBBBBF.", ".FkkBBBBkBBBBBF.",
+      ".FkwkBBBkkBBBBF.", ".FkwwkBBkOkBBBF.", ".FkwwwkBkOOkBBF.", ".FkwwwwkkOOOkBF.",
+      ".FkwwkkkkOOOOkF.", ".FkwkBBBkOOkkkF.", ".FkkBBBBkOkBBBF.", VX_MONITOR_BOTTOM},
+     nullptr},
+    {"VXR_3",
+     {"................", VX_MONITOR_TOP, ".FSkSSSSSSSSSSF.", ".FSkkSSSSSSSSSF.",
+      ".FSkwkSSSSSSSSF.", ".FSkwwkSSSSSSSF.", ".FSkwwwkSSSSSSF.", ".FSkwwwwkSSSSSF.",
+      ".FSkwwkkkSSSSSF.", ".FSkwkSSSSSSSSF.", ".FSkkSSSSSSSSSF.", VX_MONITOR_BOTTOM},
+     kNoEntryBadge},
+    {"VXC_0",
+     {"...k............", "...kk...........", "...kwk..........", "...kwwk.........",
+      "...kwwwk........", "...kwwwwk.......", "...kwwwwwk......", "...kwwwwwwk.....",
+      "...kwwwwwwwk....", "...kwwwwwwwwk...", "...kwwwwwkkkkk..", "...kwwkwwk......",
+      "...kwk.kwwk.....", "...kk..kwwk.....", "...k....kwwk....", ".........kkk...."},
+     nullptr},
+    {"VXC_1",
+     {VX_ARROW_TOP, "kwwwwkkkk.......", "kwkkwk..........", "kk..kwk.bbb.....", "k...kwk....b....",
+      ".....kk.....b...", "............b...", "........bb...b..", "........bb...b.."},
+     nullptr},
+    {"VXC_2",
+     {"k...............", "kk..............", "kwk.............", "kwwk............",
+      "kwwwk......bbb..", "kwwwwk........b.", "kwwwwwk........b", "kwwwwwwk.......b",
+      "kwwwwkkkk.......", "kwkkwk.........b", "kk..kwk.bbb....b", "k...kwk....b....",
+      ".....kk.....b..b", "............b..b", "........bb...b..", "........bb...b.."},
+     nullptr},
+    {"VXC_3",
+     {"k...............", "kk..............", "klk.............", "kllk............",
+      "klllk...........", "kllllk..........", "klllllk.........", "kllllllk........",
+      "kllllkkkk.......", "klkklk..........", "kk..klk.........", "k...klk.........",
+      ".....kk.........", "................", "................", "................"},
+     kCrossBadge},
+    {"VXC_4",
+     {VX_ARROW_TOP, "kwwwwkkkk.......", "kwkkwk..........", "kk..kwk.........", "k...kwk.........",
+      ".....kk.........", "................", "................", "................"},
+     kNoEntryBadge},
+};
+
+#undef VX_MONITOR_TOP
+#undef VX_MONITOR_BOTTOM
+#undef VX_ARROW_TOP
+
+const PixelIcon* pixelIcon(const char* name) {
+    for (const PixelIcon& p : kPixelIcons)
+        if (std::strcmp(p.name, name) == 0)
+            return &p;
+    return nullptr;
+}
+
 bool render(const Icon& icon, int size, const QString& path) {
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
+    if (const PixelIcon* p = size == 16 ? pixelIcon(icon.name) : nullptr) {
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16 && p->rows[y][x]; ++x)
+                img.setPixelColor(x, y, paletteColour(p->rows[y][x]));
+        if (p->badge)
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    if (p->badge[y][x] != '.')
+                        img.setPixelColor(8 + x, 8 + y, paletteColour(p->badge[y][x]));
+        return img.save(path, "PNG");
+    }
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
