@@ -1,0 +1,397 @@
+// The receiver's cursor windows and system pointers on Xvfb (two monitors, jwm): what a cursor
+// window puts on the screen, that clicks go through it, the labelled pointer while remote
+// cursors exist and the user's own afterwards, and keys let go when a cursor leaves.
+// GoogleTest before Xlib: Xlib's macros (None, Bool) break its headers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+// Our headers before Qt's (its "slots" keyword) and Xlib's (its "Status", "None" macros).
+#include "platform/sim/SimPlatform.h"
+#include "platform/x11/X11Platform.h"
+#include "receiver/CursorFrm.h"
+#include "receiver/ReceiverCore.h"
+#include "receiver/VirtualCursors.h"
+#include "receiver/ui/QtCursorWindow.h"
+#include "receiver/ui/SystemPointerImages.h"
+#include "shared/CursorResources.h"
+#include "shared/ui/QtClock.h"
+#include "shared/ui/QtLabelPainter.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/Xcursor/Xcursor.h>
+#include <X11/extensions/Xfixes.h>
+// clang-format on
+
+#include "x11/common/TestWindow.h"
+#include "x11/common/XvfbSession.h"
+
+using namespace vx;
+using vx::test::TestWindow;
+using vx::test::waitUntil;
+using vx::test::XvfbSession;
+
+namespace {
+
+// The screen's pixels of a rectangle (0xRRGGBB).
+struct Shot {
+    int x = 0, y = 0, w = 0, h = 0;
+    std::vector<uint32_t> px;
+    uint32_t at(int sx, int sy) const {
+        return px[static_cast<size_t>(sy - y) * static_cast<size_t>(w) +
+                  static_cast<size_t>(sx - x)];
+    }
+};
+
+Shot Screenshot(Display* dpy, int x, int y, int w, int h) {
+    Shot s{x, y, w, h, {}};
+    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), x, y, static_cast<unsigned>(w),
+                            static_cast<unsigned>(h), AllPlanes, ZPixmap);
+    if (!img)
+        return s;
+    s.px.reserve(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            s.px.push_back(static_cast<uint32_t>(XGetPixel(img, i, j)) & 0xFFFFFF);
+    XDestroyImage(img);
+    return s;
+}
+
+uint32_t Rgb(TColor c) {
+    return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+}
+
+// The image the server shows for the pointer now, as opaque-or-clear pixels.
+CursorImage ServerCursor(Display* dpy, std::string* name = nullptr) {
+    CursorImage img;
+    XFixesCursorImage* x = XFixesGetCursorImage(dpy);
+    if (!x)
+        return img;
+    img.width = x->width;
+    img.height = x->height;
+    img.hotX = x->xhot;
+    img.hotY = x->yhot;
+    for (int i = 0; i < x->width * x->height; ++i) {
+        const uint32_t p = static_cast<uint32_t>(x->pixels[i]);
+        img.pixels.push_back(p >> 24 >= 128 ? (0xFF000000u | (p & 0xFFFFFF)) : 0);
+    }
+    if (name)
+        *name = x->name ? x->name : "";
+    XFree(x);
+    return img;
+}
+
+bool Mapped(Display* dpy, WindowId id) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, static_cast<Window>(id), &a))
+        return false;
+    return a.map_state == IsViewable;
+}
+
+}  // namespace
+
+class CursorWindowTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        session_ = new XvfbSession();
+        static int argc = 1;
+        static char name[] = "vx_x11_cursorwindow";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+        platform_ = X11Platform::create().release();
+        dpy_ = XOpenDisplay(nullptr);
+        painter_ = new QtLabelPainter;
+        resources_ = new CursorResources(*platform_, painter_);
+        resources_->InitCursors();
+        clock_ = new QtClock;
+        factory_ = new QtCursorWindowFactory(*platform_, *clock_, *resources_, *painter_);
+        images_ = new SystemPointerImages(*resources_);
+    }
+    static void TearDownTestSuite() {
+        delete images_;
+        delete factory_;
+        delete clock_;
+        if (resources_)
+            resources_->DoneCursors();
+        delete resources_;
+        delete painter_;
+        if (dpy_)
+            XCloseDisplay(dpy_);
+        delete platform_;
+        delete app_;
+        delete session_;
+    }
+    void SetUp() override {
+        ASSERT_NE(platform_, nullptr);
+        ASSERT_NE(dpy_, nullptr);
+        ASSERT_FALSE(resources_->ArrowCopy().empty());
+    }
+
+    // Runs the Qt loop until pred holds.
+    static bool pump(const std::function<bool()>& pred, int timeoutMs = 3000) {
+        return waitUntil(
+            [&] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                XSync(dpy_, False);
+                return pred();
+            },
+            timeoutMs);
+    }
+    static void settle(int ms = 100) {
+        pump([] { return false; }, ms);
+    }
+    std::unique_ptr<TCursorFrm> window(const std::string& label, int color, Point corner) {
+        auto w = std::unique_ptr<TCursorFrm>(
+            static_cast<TCursorFrm*>(factory_->createCursorWindow().release()));
+        w->setPosition(corner);
+        w->SetCursorName(label);
+        w->SetCursorColor(color);
+        return w;
+    }
+    std::unique_ptr<TVirtualCursors> registry() {
+        return std::make_unique<TVirtualCursors>(
+            TVirtualCursors::Deps{*platform_, *factory_, *images_, nullptr, 0, nullptr, {}});
+    }
+
+    static XvfbSession* session_;
+    static QApplication* app_;
+    static X11Platform* platform_;
+    static Display* dpy_;
+    static QtLabelPainter* painter_;
+    static CursorResources* resources_;
+    static QtClock* clock_;
+    static QtCursorWindowFactory* factory_;
+    static SystemPointerImages* images_;
+};
+XvfbSession* CursorWindowTest::session_ = nullptr;
+QApplication* CursorWindowTest::app_ = nullptr;
+X11Platform* CursorWindowTest::platform_ = nullptr;
+Display* CursorWindowTest::dpy_ = nullptr;
+QtLabelPainter* CursorWindowTest::painter_ = nullptr;
+CursorResources* CursorWindowTest::resources_ = nullptr;
+QtClock* CursorWindowTest::clock_ = nullptr;
+QtCursorWindowFactory* CursorWindowTest::factory_ = nullptr;
+SystemPointerImages* CursorWindowTest::images_ = nullptr;
+
+TEST_F(CursorWindowTest, DrawsTheArrowAndTheLabelAndNothingElse) {
+    // A green window underneath shows where the cursor window lets the desktop through.
+    TestWindow under(300, 200, 400, 200);
+    XSetWindowBackground(under.display(), under.id(), 0x00FF00);
+    XClearWindow(under.display(), under.id());
+    XSync(under.display(), False);
+    platform_->movePointer({1000, 800});
+    QGuiApplication::sync();
+
+    const Point corner{350, 250};
+    auto w = window("Ann", 0x0000FF, corner);  // red label: white text
+    w->showWindow();
+    ASSERT_TRUE(pump([&] { return Mapped(dpy_, w->windowId()); }));
+    const CursorFrmPicture& pic = w->Picture();
+    const Rect box = pic.labelRect;
+    ASSERT_FALSE(box.empty());
+    // The box: the text's size plus 20 across and 12 down, at the label font of size 8.
+    const QFontMetrics fm(QtLabelPainter::LabelFont(8));
+    EXPECT_EQ(box.width(), fm.horizontalAdvance(QStringLiteral("Ann")) + 20);
+    EXPECT_EQ(box.height(), fm.height() + 12);
+    EXPECT_EQ(pic.corner, 6);
+
+    const int W = pic.clientSize.width, H = pic.clientSize.height;
+    Shot s;
+    const uint32_t fill = Rgb(w->CursorColor());
+    const bool appeared = pump([&] {
+        s = Screenshot(dpy_, corner.x - 5, corner.y - 5, W + 10, H + 10);
+        return !s.px.empty() &&
+               s.at(corner.x + box.left + 2, corner.y + (box.top + box.bottom) / 2) == fill;
+    });
+    // On failure, a map of what is there: . background, F fill, W white, B black, ? other.
+    if (!appeared && !s.px.empty()) {
+        std::string map;
+        for (int y = 0; y < s.h; ++y) {
+            for (int x = 0; x < s.w; ++x) {
+                const uint32_t p = s.px[static_cast<size_t>(y * s.w + x)];
+                map += p == 0x00FF00   ? '.'
+                       : p == fill     ? 'F'
+                       : p == 0xFFFFFF ? 'W'
+                       : p == 0        ? 'B'
+                                       : '?';
+            }
+            map += '\n';
+        }
+        ADD_FAILURE() << map;
+    }
+    ASSERT_TRUE(appeared) << "label box never appeared";
+
+    const uint32_t green = 0x00FF00;
+    const CursorImage& arrow = resources_->ArrowCopy();
+    int textPixels = 0;
+    for (int y = corner.y - 5; y < corner.y + H + 5; ++y) {
+        for (int x = corner.x - 5; x < corner.x + W + 5; ++x) {
+            const int cx = x - corner.x, cy = y - corner.y;
+            const uint32_t got = s.at(x, y);
+            const bool inBox = box.contains({cx, cy});
+            const bool inArrow = cx >= 0 && cy >= 0 && cx < arrow.width && cy < arrow.height;
+            const uint32_t a =
+                inArrow ? arrow.pixels[static_cast<size_t>(cy) * arrow.width + cx] : 0;
+            if (inBox) {
+                if (got == Rgb(w->TextColor()))
+                    ++textPixels;
+                continue;
+            }
+            if (a >> 24) {
+                ASSERT_EQ(got, a & 0xFFFFFF) << "arrow pixel " << cx << "," << cy;
+            } else {
+                ASSERT_EQ(got, green) << "outside the shape at " << cx << "," << cy;
+            }
+        }
+    }
+    EXPECT_GT(textPixels, 10);
+    EXPECT_EQ(Rgb(w->TextColor()), 0xFFFFFFu);
+    // Border on the box's left edge, rounded corners cut away.
+    EXPECT_EQ(s.at(corner.x + box.left, corner.y + (box.top + box.bottom) / 2),
+              Rgb(w->BorderColor()));
+    EXPECT_EQ(s.at(corner.x + box.left, corner.y + box.top), green);
+    EXPECT_EQ(s.at(corner.x + box.right - 1, corner.y + box.bottom - 1), green);
+
+    // A hidden window leaves the desktop as it was.
+    w->hideWindow();
+    ASSERT_TRUE(pump([&] {
+        s = Screenshot(dpy_, corner.x + box.left + 2, corner.y + box.top + 6, 1, 1);
+        return !s.px.empty() && s.px[0] == green;
+    }));
+}
+
+TEST_F(CursorWindowTest, ClicksOnTheLabelReachTheWindowBelow) {
+    TestWindow under(800, 300, 300, 200);
+    const Point corner{820, 320};
+    auto w = window("Clicker", 0x00C0FF, corner);
+    w->showWindow();
+    ASSERT_TRUE(pump([&] { return Mapped(dpy_, w->windowId()); }));
+    const Rect box = w->Picture().labelRect;
+    // Inside the box, left of the text.
+    const Point onLabel{corner.x + box.left + 3, corner.y + (box.top + box.bottom) / 2};
+    const uint32_t fill = Rgb(w->CursorColor());
+    ASSERT_TRUE(pump([&] {
+        const Shot s = Screenshot(dpy_, onLabel.x, onLabel.y, 1, 1);
+        return !s.px.empty() && s.px[0] == fill;
+    })) << "the label is not over the test window";
+
+    under.drain();
+    under.events().clear();
+    ASSERT_TRUE(platform_->movePointer({onLabel.x, onLabel.y}));
+    ASSERT_TRUE(platform_->sendButton(mbLeft, true));
+    ASSERT_TRUE(platform_->sendButton(mbLeft, false));
+    const auto presses = under.waitFor(ButtonPress, 1);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].xbutton.x_root, onLabel.x);
+    EXPECT_EQ(presses[0].xbutton.y_root, onLabel.y);
+    EXPECT_EQ(presses[0].xbutton.window, under.id());
+    EXPECT_EQ(under.waitFor(ButtonRelease, 1).size(), 1u);
+}
+
+TEST_F(CursorWindowTest, ReceiverCoreLabelsThePointerWhileSendersAreThereAndThenGivesItBack) {
+    // A window showing the theme's arrow, the way toolkits load it.
+    TestWindow under(20, 20, 600, 400);
+    Cursor arrow = XcursorLibraryLoadCursor(under.display(), "left_ptr");
+    ASSERT_NE(arrow, 0u);
+    XFixesSetCursorName(under.display(), arrow, "left_ptr");
+    XDefineCursor(under.display(), under.id(), arrow);
+    XSync(under.display(), False);
+    ASSERT_TRUE(platform_->movePointer({300, 200}));
+    std::string name;
+    ASSERT_TRUE(pump([&] { return !ServerCursor(dpy_, &name).empty() && name == "left_ptr"; }));
+    const CursorImage original = ServerCursor(dpy_);
+
+    // The receiver's core with these windows and pointers, driven by protocol lines.
+    SimInputCapture capture;
+    ReceiverSettings settings;
+    settings.TempDir =
+        (std::filesystem::temp_directory_path() / ("vx_cursorwindow_" + std::to_string(::getpid())))
+            .string();
+    std::filesystem::create_directories(settings.TempDir);
+    auto core = std::make_unique<ReceiverCore>(
+        ReceiverCore::Deps{*platform_, capture, *factory_, *images_, *clock_, nullptr, {}},
+        settings);
+    const PeerConnection anna{1, "10.0.0.2", "10.0.0.1"}, bo{2, "10.0.0.3", "10.0.0.1"};
+    auto send = [&](const PeerConnection& p, const std::string& line) {
+        const std::string r = core->Handler().handleLine(p, line).reply;
+        core->queue().processPending();
+        settle(50);
+        return r;
+    };
+    auto add = [&](const PeerConnection& p, const std::string& label, int color) {
+        EXPECT_EQ(send(p, "CHANGECURSOR -1 " + std::to_string(color) + " " + label + " u h 8"),
+                  "400\r\n");
+        const std::string r = send(
+            p, "ADDCURSOR 50 50 0 0 0 0 3 100 0 " + label + " " + std::to_string(color) + " 8");
+        return std::stoi(r.substr(0, 3)) - 901;
+    };
+    TVirtualCursors& vc = core->VC();
+    auto* local = static_cast<TCursorFrm*>(vc.CursorAt(0));
+    EXPECT_FALSE(Mapped(dpy_, local->windowId()));
+
+    // A sender's cursor comes in over the test window and becomes the real pointer, carrying
+    // its label; the local user's pointer stays behind as the "Local" window.
+    const int a = add(anna, "Anna", 0x00FF00);
+    ASSERT_GT(a, 0);
+    auto* remote = static_cast<TCursorFrm*>(vc.CursorAt(a));
+    EXPECT_EQ(platform_->pointerPos(), remote->cursorPos());
+    EXPECT_FALSE(Mapped(dpy_, remote->windowId()));
+    EXPECT_TRUE(Mapped(dpy_, local->windowId()));
+    EXPECT_EQ(local->cursorPos(), (Point{300, 200}));  // its hotspot where the pointer was
+    const CursorImage labelled = ServerCursor(dpy_, &name);
+    EXPECT_EQ(name, "left_ptr");
+    EXPECT_EQ(labelled, resources_->LabelledCursor(0));
+    EXPECT_GT(labelled.width, original.width);  // the label hangs right of the arrow
+    EXPECT_EQ(labelled.hotX, original.hotX);
+    EXPECT_EQ(labelled.hotY, original.hotY);
+
+    // A second sender takes over: Anna is left behind as a window where the pointer was.
+    const int b = add(bo, "Bo", 0xFF0000);
+    ASSERT_GT(b, a);
+    EXPECT_TRUE(Mapped(dpy_, remote->windowId()));
+    EXPECT_FALSE(Mapped(dpy_, vc.CursorAt(b)->windowId()));
+    EXPECT_EQ(ServerCursor(dpy_), resources_->LabelledCursor(0));
+
+    // Bo leaves: Anna's cursor and the local one remain, so the pointer keeps a label.
+    EXPECT_EQ(send(bo, "DELCURSOR " + std::to_string(b)), "200\r\n");
+    EXPECT_EQ(vc.CursorCount(), 2);
+    EXPECT_EQ(vc.ActiveCursorIndex(), 0);
+    EXPECT_FALSE(Mapped(dpy_, local->windowId()));
+    ASSERT_TRUE(platform_->movePointer({300, 200}));
+    EXPECT_EQ(ServerCursor(dpy_), resources_->LabelledCursor(0));
+    // Anna leaves too: the user's own arrow is back.
+    EXPECT_EQ(send(anna, "DELCURSOR " + std::to_string(a)), "200\r\n");
+    EXPECT_EQ(vc.CursorCount(), 1);
+    ASSERT_TRUE(platform_->movePointer({310, 210}));
+    EXPECT_EQ(ServerCursor(dpy_, &name), original);
+    EXPECT_EQ(name, "left_ptr");
+    core.reset();
+    std::filesystem::remove_all(settings.TempDir);
+    XFreeCursor(under.display(), arrow);
+}
+
+TEST_F(CursorWindowTest, HeldKeysAreReleasedWhenTheCursorLeaves) {
+    TestWindow target(300, 500, 300, 200);
+    target.focus();
+    ASSERT_TRUE(platform_->movePointer({400, 600}));
+    auto vc = registry();
+    const int slot = vc->AddCursor(0, 0, 1700, 300, msRight, 3, 100, 0, "10.0.0.2", "Anna",
+                                   0x00FF00, 8, false, false, false);
+    settle();
+    target.drain();
+    target.events().clear();
+    vc->KeyAction(slot, 0x41, 0x1E, true, false);  // A down, never up
+    ASSERT_EQ(target.waitFor(KeyPress, 1).size(), 1u);
+    EXPECT_TRUE(target.waitFor(KeyRelease, 1, 300).empty());
+    vc->RemoveCursor(slot);
+    const auto releases = target.waitFor(KeyRelease, 1);
+    ASSERT_EQ(releases.size(), 1u);
+    EXPECT_EQ(releases[0].xkey.keycode, target.events().front().xkey.keycode);
+    EXPECT_FALSE(platform_->isKeyDown(0x41));
+}
