@@ -8,9 +8,8 @@ namespace vx {
 IniFile SettingsFile::Load(DataFolders& folders) {
     choice_ = ChooseSettingsFile(folders, fs_);
     const FileReadResult r = fs_.ReadFile(choice_.readPath);
-    if (r.status != FileReadResult::Ok)
-        return IniFile();
-    return IniFile::Parse(r.data);
+    read_ = r.status == FileReadResult::Ok ? IniFile::Parse(r.data) : IniFile();
+    return read_;
 }
 
 bool SettingsFile::Save(const std::function<void(IniFile&)>& writeKeys, std::string& error) {
@@ -24,7 +23,11 @@ bool SettingsFile::Save(const std::function<void(IniFile&)>& writeKeys, std::str
         error = "Cannot read \"" + choice_.writePath + "\": " + present.error;
         return false;
     }
-    IniFile ini = present.status == FileReadResult::Ok ? IniFile::Parse(present.data) : IniFile();
+    IniFile ini;
+    if (present.status == FileReadResult::Ok)
+        ini = IniFile::Parse(present.data);
+    else if (choice_.readPath != choice_.writePath)
+        ini = read_;
     writeKeys(ini);
     return fs_.WriteFileAtomic(choice_.writePath, ini.Serialize(), error);
 }

@@ -24,7 +24,10 @@ class SettingsFile {
     IniFile Load(DataFolders& folders);
 
     // Writes to the path chosen by Load (or the one set with SetWritePath). On failure returns
-    // false with the reason; the file is then unchanged.
+    // false with the reason; the file is then unchanged. A target that does not exist yet
+    // starts from the file that was read (the machine-wide file or the one beside the
+    // program), so hand-edited keys such as the application lists and other programs'
+    // sections carry over into the new per-user file instead of being dropped.
     bool Save(const std::function<void(IniFile&)>& writeKeys, std::string& error);
 
     const std::string& readPath() const { return choice_.readPath; }
@@ -35,6 +38,7 @@ class SettingsFile {
   private:
     FileSystem& fs_;
     SettingsFileChoice choice_;
+    IniFile read_;  // the file as Load read it
 };
 
 // The default of the "Language" key: the last two hexadecimal digits of the locale's language

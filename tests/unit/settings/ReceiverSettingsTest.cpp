@@ -168,12 +168,23 @@ TEST_F(ReceiverFixture, AnUnreadableTargetIsNotOverwritten) {
 }
 
 TEST_F(ReceiverFixture, OnlyTheCommonFileExists) {
-    fs.AddFile("/etc/xdg/Vellox/config.ini", "[Network]\nTCPPort=5000\n");
+    const std::string common =
+        "[Network]\nTCPPort=5000\n[Expert]\nBlockedApps=game.exe\n[Site]\npolicy=1\n";
+    fs.AddFile("/etc/xdg/Vellox/config.ini", common);
     settings.LoadSettings(file, folders, ctx);
     EXPECT_EQ(settings.TCPPort(), 5000);
     ASSERT_TRUE(settings.SaveSettings(file));
-    EXPECT_EQ(fs.files["/etc/xdg/Vellox/config.ini"], "[Network]\nTCPPort=5000\n");
-    EXPECT_EQ(IniFile::Parse(fs.files[kUserFile]).ReadInteger("Network", "TCPPort", 0), 5000);
+    EXPECT_EQ(fs.files["/etc/xdg/Vellox/config.ini"], common);
+    IniFile user = IniFile::Parse(fs.files[kUserFile]);
+    EXPECT_EQ(user.ReadInteger("Network", "TCPPort", 0), 5000);
+    // The new per-user file starts from the common one: the hand-edited list and the other
+    // section are not lost now that the per-user file wins.
+    EXPECT_EQ(user.ReadString("Expert", "BlockedApps", ""), "game.exe");
+    EXPECT_EQ(user.ReadInteger("Site", "policy", 0), 1);
+    ReceiverSettings next;
+    next.LoadSettings(file, folders, ctx);
+    EXPECT_EQ(file.readPath(), kUserFile);
+    EXPECT_EQ(next.BlockedApps(), "game.exe");
 }
 
 TEST_F(ReceiverFixture, LanguageDefaultFromTheLocale) {
