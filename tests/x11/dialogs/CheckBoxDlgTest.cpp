@@ -3,11 +3,13 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include "shared/ui/CheckBoxDlg.h"
 #include "shared/ui/HelpButton.h"
+#include "shared/ui/SettingsWarning.h"
 #include "x11/dialogs/QtApp.h"
 
 namespace vx {
@@ -200,6 +202,27 @@ TEST_F(CheckBoxDlgFixture, HelpButtonAsksForHelpBeforeItsClick) {
     b.click();
     EXPECT_EQ(calls, (std::vector<QString>{"help:sendernet", "click"}));
     THelpButton::SetHelpHandler(nullptr);
+}
+
+TEST_F(CheckBoxDlgFixture, SaveWarningShowsTheReason) {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+    });
+    ShowSaveSettingsWarning(
+        [](int n) { return n == 4 ? std::string("Error") : std::string("Cannot save."); },
+        "Cannot write \"/home/u/.config/Vellox/config.ini\": No space left on device");
+    EXPECT_EQ(title, "Error");
+    EXPECT_EQ(text,
+              "Cannot save.\nCannot write \"/home/u/.config/Vellox/config.ini\": No "
+              "space left on device");
+    EXPECT_EQ(icon, QMessageBox::Warning);
 }
 
 }  // namespace
