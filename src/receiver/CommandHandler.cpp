@@ -225,7 +225,9 @@ CommandResult CommandHandler::mouseButton(const PeerConnection& c, const Params&
         return reply(protocol::rcUnknown);
     auto rec = std::make_shared<CursorButtonRec>();
     rec->Index = slot;
-    rec->Button = static_cast<uint16_t>(p.intAt(1, 0));
+    // Buttons are 1..4; any other number (not cut to 16 bits into a valid one) is ignored.
+    const int button = p.intAt(1, 0);
+    rec->Button = static_cast<uint16_t>(button >= 1 && button <= 4 ? button : 0);
     rec->Down = protocol::parseMouseDown(p.at(2));
     bool allowed;
     {
@@ -271,7 +273,9 @@ CommandResult CommandHandler::keyAct(const PeerConnection& c, const Params& p) {
         return reply(protocol::rcUnknown);
     auto rec = std::make_shared<CursorKeyRec>();
     rec->Index = slot;
-    rec->VKey = static_cast<uint16_t>(p.intAt(1, 0));
+    // Virtual keys are 1..255: anything else names no key and is not carried out.
+    const int vKey = p.intAt(1, 0);
+    rec->VKey = static_cast<uint16_t>(vKey);
     rec->ScanCode = static_cast<uint16_t>(p.intAt(2, 0));
     rec->KeyDown = protocol::parseKeyActFlag(p.at(3));
     rec->Extended = protocol::parseKeyActFlag(p.at(4));
@@ -281,6 +285,7 @@ CommandResult CommandHandler::keyAct(const PeerConnection& c, const Params& p) {
         const TClientData* e = shared_.clients.find(c.peerIp);
         allowed = shared_.ownsSlotLocked(slot, c.peerIp) && e && e->CanKeys;
     }
+    allowed = allowed && vKey >= 1 && vKey <= 255;
     if (allowed && rules_.ForegroundInputAllowed())
         postCounted({MSG_RECV_KEYACT, 0, 0, rec});
     return reply(protocol::rcOk);

@@ -10,7 +10,39 @@
 #include "shared/CursorResources.h"
 #include "shared/ui/QtLabelPainter.h"
 
+#if VX_HAVE_XCB
+#include <xcb/xcb.h>
+#include <QGuiApplication>
+#endif
+
 namespace vx {
+
+namespace {
+
+#if VX_HAVE_XCB
+// Qt's own connection to the X server when the program runs on X11, else null.
+xcb_connection_t* XcbConnection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Requests made directly on Qt's connection go out once per pass of the event loop.
+void FlushSoon(xcb_connection_t* c) {
+    static bool queued = false;
+    if (queued)
+        return;
+    queued = true;
+    QMetaObject::invokeMethod(
+        qGuiApp,
+        [c] {
+            queued = false;
+            xcb_flush(c);
+        },
+        Qt::QueuedConnection);
+}
+#endif
+
+}  // namespace
 
 class QtCursorSurface::Widget : public QWidget {
   public:
@@ -70,7 +102,7 @@ class QtCursorSurface::Widget : public QWidget {
         }
         const QBitmap shape = QBitmap::fromImage(bits);
         if (size() != QSize(sz.width, sz.height))
-            resize(sz.width, sz.height);
+            setGeometry(corner->x, corner->y, sz.width, sz.height);
         setMask(shape);
         update();
     }
@@ -81,6 +113,7 @@ class QtCursorSurface::Widget : public QWidget {
     }
 
     WindowId id = 0;
+    const Point* corner = nullptr;  // where the surface last put the window
     CursorFrmPicture picture;
     QImage image;
     bool dirty = false;
@@ -89,6 +122,7 @@ class QtCursorSurface::Widget : public QWidget {
 
 QtCursorSurface::QtCursorSurface(Platform* platform)
     : platform_(platform), w_(std::make_unique<Widget>()) {
+    w_->corner = &corner_;
     if (platform_)
         platform_->registerOwnWindow(w_->id);
 }
@@ -103,10 +137,35 @@ WindowId QtCursorSurface::windowId() const {
 }
 
 void QtCursorSurface::moveTo(Point corner) {
+    corner_ = corner;
+#if VX_HAVE_XCB
+    // A move is the one thing a cursor window does often (every pointer report of its sender):
+    // one ConfigureWindow request, sent with the others of this pass of the event loop. Qt's
+    // own path also rewrites the size hints and flushes the connection on every move. Qt learns
+    // the new place from the server's ConfigureNotify; its own geometry calls (render) always
+    // pass corner_, so they never put the window back to an older place.
+    if (xcb_connection_t* c = XcbConnection()) {
+        const uint32_t values[] = {static_cast<uint32_t>(corner.x),
+                                   static_cast<uint32_t>(corner.y)};
+        xcb_configure_window(c, static_cast<xcb_window_t>(w_->id),
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+        FlushSoon(c);
+    } else {
+        w_->move(corner.x, corner.y);
+    }
+#else
     w_->move(corner.x, corner.y);
-    // Windows of other programs that were raised since stay below a moving cursor.
-    if (w_->isVisible())
-        w_->raise();
+#endif
+    // The window is not managed by the window manager, so a window of another program that is
+    // raised later covers it. A moving cursor comes back on top now and then; raising on every
+    // move would double the traffic to the X server (and wake the window manager each time).
+    if (w_->isVisible()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastRaise_ >= kRaiseEvery) {
+            w_->raise();
+            lastRaise_ = now;
+        }
+    }
 }
 
 void QtCursorSurface::setShown(bool shown) {
@@ -117,7 +176,7 @@ void QtCursorSurface::setShown(bool shown) {
         if (w_->dirty)
             w_->render();
         w_->show();
-        w_->raise();
+        raiseToTop();
     } else {
         w_->hide();
     }
@@ -129,6 +188,7 @@ bool QtCursorSurface::shown() const {
 
 void QtCursorSurface::raiseToTop() {
     w_->raise();
+    lastRaise_ = std::chrono::steady_clock::now();
 }
 
 void QtCursorSurface::setPicture(const CursorFrmPicture& picture) {

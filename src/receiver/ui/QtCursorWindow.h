@@ -5,6 +5,7 @@
 // the window manager), so it stands exactly where the cursor is, right up to the desktop's edges.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -37,8 +38,11 @@ class QtCursorSurface : public CursorFrmSurface {
     class Widget;
 
   private:
+    static constexpr std::chrono::milliseconds kRaiseEvery{250};
     Platform* platform_;
     std::unique_ptr<Widget> w_;
+    std::chrono::steady_clock::time_point lastRaise_{};
+    Point corner_{0, 0};
 };
 
 // Makes TCursorFrm windows on Qt surfaces. The pointer resources must be initialised

@@ -389,6 +389,20 @@ TEST_F(Core, CommandsRightAfterTheAddCursorReplyAreNotLost) {
     EXPECT_TRUE(core->VC().AnyButtonDown());
 }
 
+TEST_F(Core, ButtonsAndKeysOutsideTheirRangeAreNotCarriedOut) {
+    registerPeer(peerA);
+    const std::string s = std::to_string(addCursor(peerA));
+    sim.clearEvents();
+    for (const std::string& line :
+         {"MOUSEBUTTON " + s + " 65537 1", "MOUSEBUTTON " + s + " 0 1", "MOUSEBUTTON " + s + " 5 1",
+          "KEYACT " + s + " 321 0 1 0", "KEYACT " + s + " 0 30 1 0", "KEYACT " + s + " -65 0 1 0"})
+        EXPECT_EQ(send(peerA, line), "200\r\n") << line;
+    EXPECT_TRUE(sim.events.empty());
+    EXPECT_EQ(send(peerA, "KEYACT " + s + " 255 0 1 0"), "200\r\n");
+    EXPECT_EQ(send(peerA, "MOUSEBUTTON " + s + " 4 1"), "200\r\n");
+    EXPECT_EQ(sim.events.size(), 2u);
+}
+
 TEST_F(Core, SlotsEndAtNinetyEight) {
     registerPeer(peerA);
     for (int i = 1; i <= 98; ++i)
