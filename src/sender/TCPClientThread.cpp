@@ -66,7 +66,7 @@ void TTCPClientThread::WaitFor() {
 }
 
 std::string TTCPClientThread::NewName() const {
-    std::lock_guard lock(const_cast<std::mutex&>(m_));
+    std::lock_guard lock(m_);
     return fNewName;
 }
 

@@ -84,7 +84,7 @@ class TTCPClientThread {
 
     std::atomic<bool> terminated_{false};
     std::atomic<bool> finished_{false};
-    std::mutex m_;  // guards stopCv_ waits, pendingReply_ and fNewName
+    mutable std::mutex m_;  // guards stopCv_ waits, pendingReply_ and fNewName
     std::condition_variable stopCv_;
     std::shared_ptr<SyncReply> pendingReply_;
     std::string fNewName;
