@@ -12,6 +12,7 @@ PACKAGES=(
     # tests
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick jwm dbus-x11 fonts-dejavu-core
+    python3
 )
 
 missing=()
