@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -168,6 +167,33 @@ bool validUtf8(const std::string& s) {
     return true;
 }
 
+// The number of an entry line ("<digits>=" after optional blanks); -1 for any other line.
+int entryNumber(const std::string& line) {
+    size_t i = line.find_first_not_of(" \t");
+    const size_t digits = i;
+    while (i < line.size() && line[i] >= '0' && line[i] <= '9')
+        ++i;
+    if (i == digits || i - digits > 9)
+        return -1;
+    const int number = std::stoi(line.substr(digits, i - digits));
+    i = line.find_first_not_of(" \t", i);
+    return i != std::string::npos && line[i] == '=' ? number : -1;
+}
+
+// The values of every attribute written as prefix + value + '"' in html (prefix ends in '"').
+std::vector<std::string> attributeValues(const std::string& html, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (size_t pos = html.find(prefix); pos != std::string::npos;
+         pos = html.find(prefix, pos + 1)) {
+        const size_t start = pos + prefix.size();
+        const size_t end = html.find('"', start);
+        if (end == std::string::npos)
+            break;
+        out.push_back(html.substr(start, end - start));
+    }
+    return out;
+}
+
 struct ProgramFile {
     const char* fileName;
     const std::vector<TextRun>* runs;
@@ -232,7 +258,6 @@ TEST_P(LanguageFile, EveryLineIsACommentOrAnEntryAndNoNumberRepeats) {
     std::istringstream in(content_);
     std::string line;
     std::set<int> seen;
-    const std::regex entry(R"(^\s*([0-9]+)\s*=)");
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
@@ -241,10 +266,10 @@ TEST_P(LanguageFile, EveryLineIsACommentOrAnEntryAndNoNumberRepeats) {
         const size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#' || line[first] == ';')
             continue;
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(line, m, entry)) << "line " << lineNo << ": " << line;
-        EXPECT_TRUE(seen.insert(std::stoi(m[1])).second)
-            << "line " << lineNo << " repeats number " << m[1];
+        const int number = entryNumber(line);
+        ASSERT_GE(number, 0) << "line " << lineNo << ": " << line;
+        EXPECT_TRUE(seen.insert(number).second)
+            << "line " << lineNo << " repeats number " << number;
     }
     EXPECT_TRUE(validUtf8(content_));
 }
@@ -374,9 +399,8 @@ TEST_P(Manual, ExistsForTheLanguageIdAndHasEveryHelpAnchor) {
     EXPECT_TRUE(validUtf8(html));
 
     std::set<std::string> ids;
-    const std::regex idRe(R"re(\bid="([^"]+)")re");
-    for (std::sregex_iterator it(html.begin(), html.end(), idRe), end; it != end; ++it)
-        EXPECT_TRUE(ids.insert((*it)[1]).second) << "anchor " << (*it)[1] << " twice";
+    for (const std::string& id : attributeValues(html, " id=\""))
+        EXPECT_TRUE(ids.insert(id).second) << "anchor " << id << " twice";
 
     // The sender's help keywords (its menu, its settings pages) and the sections the
     // receiver's settings pages and control panel point to.
@@ -385,9 +409,8 @@ TEST_P(Manual, ExistsForTheLanguageIdAndHasEveryHelpAnchor) {
           "receivernet", "proxy", "updates", "cursorlabel", "files"})
         EXPECT_TRUE(ids.count(keyword)) << file << " lacks anchor " << keyword;
 
-    const std::regex hrefRe(R"re(href="#([^"]*)")re");
-    for (std::sregex_iterator it(html.begin(), html.end(), hrefRe), end; it != end; ++it)
-        EXPECT_TRUE(ids.count((*it)[1])) << "link to missing anchor #" << (*it)[1];
+    for (const std::string& target : attributeValues(html, "href=\"#"))
+        EXPECT_TRUE(ids.count(target)) << "link to missing anchor #" << target;
 
     // The manual opens from disk without a network: nothing is loaded from elsewhere.
     for (const char* external : {"<script", "<link", "<img", "<iframe", "url(", "src="})
