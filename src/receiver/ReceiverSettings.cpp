@@ -9,8 +9,8 @@ constexpr auto kUpdateDelay = std::chrono::hours(48);
 
 }  // namespace
 
-void ReceiverSettings::LoadSettings(SettingsFile& file, DataFolders& folders,
-                                    const LoadContext& ctx) {
+void ReceiverSettingsFile::LoadSettings(SettingsFile& file, DataFolders& folders,
+                                        const LoadContext& ctx) {
     loaded_ = true;
     const IniFile ini = file.Load(folders);
 
@@ -72,7 +72,7 @@ void ReceiverSettings::LoadSettings(SettingsFile& file, DataFolders& folders,
     setCtrlPanelExpanded(ini.ReadBool("Dialogs", "CtrlPanelExpanded", true));
 }
 
-bool ReceiverSettings::SaveSettings(SettingsFile& file) {
+bool ReceiverSettingsFile::SaveSettings(SettingsFile& file) {
     if (!loaded_)
         return true;
 
@@ -153,7 +153,7 @@ bool ReceiverSettings::SaveSettings(SettingsFile& file) {
     return true;
 }
 
-void ReceiverSettings::ShowAllDialogs() {
+void ReceiverSettingsFile::ShowAllDialogs() {
     setShowPortInfo(true);
     setShowUpdateDlg(true);
     setShowVMWarn(true);

@@ -1,4 +1,7 @@
-// The receiver's settings: their values, the keys of its "config.ini", loading and saving.
+// The receiver's settings as the program keeps them: their values, the keys of its
+// "config.ini", loading and saving. (The class is ReceiverSettingsFile: the name
+// ReceiverSettings belongs to the plain struct the receiver's core reads, which the program
+// fills from here.)
 // Setters report every accepted write through OnChange, so the program can carry out what a
 // setting does (restart a server on a new port, refresh the local cursor, translate the
 // interface); this class only keeps and stores the values.
@@ -59,7 +62,7 @@ struct ReceiverSettingsValues {
     bool ctrlPanelExpanded = false;
 };
 
-class ReceiverSettings {
+class ReceiverSettingsFile {
   public:
     enum class Setting {
         ServerDisabled,
@@ -113,7 +116,7 @@ class ReceiverSettings {
     // Key of the proxy password in the secret store.
     static constexpr const char* kProxyPasswordKey = "receiver/ProxyPassword";
 
-    ReceiverSettings() = default;
+    ReceiverSettingsFile() = default;
 
     void SetOnChange(ChangeHandler h) { onChange_ = std::move(h); }
     // Receives the reason when SaveSettings fails; the program shows the warning.

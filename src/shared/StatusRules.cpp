@@ -2,6 +2,21 @@
 
 namespace vx {
 
+namespace {
+
+// Status values of the two programs (the cores name them; the rules only need the numbers).
+constexpr int kServerListening = 0;
+constexpr int kServerClients = 1;
+constexpr int kServerMultiCursor = 2;
+constexpr int kServerDisabled = 3;
+constexpr int kClientNotConnected = 0;
+constexpr int kClientConnected = 1;
+constexpr int kClientRemote = 2;
+constexpr int kClientDisabledIcon = 3;
+constexpr int kClientRefused = 4;
+
+}  // namespace
+
 std::string FormatText(const std::string& format, const std::vector<std::string>& args) {
     std::string out;
     size_t next = 0;
@@ -37,29 +52,29 @@ int NextAnimIndex(int animIndex) {
 }
 
 int RefreshServerStatus(int status, int cursorCount, int clientsCount) {
-    if (status == ssDisabled)
+    if (status == kServerDisabled)
         return status;
     if (cursorCount >= 2)
-        return ssMultiCursor;
-    return clientsCount > 0 ? ssClients : ssListening;
+        return kServerMultiCursor;
+    return clientsCount > 0 ? kServerClients : kServerListening;
 }
 
 int ServerStatusAfterDisable(bool disabled, int clientsCount) {
     if (disabled)
-        return ssDisabled;
-    return clientsCount > 0 ? ssClients : ssListening;
+        return kServerDisabled;
+    return clientsCount > 0 ? kServerClients : kServerListening;
 }
 
 bool ReceiverIsDisabled(int status, bool tmpDisabled, bool scrDisabled, bool appDisabled) {
-    return status == ssDisabled || tmpDisabled || scrDisabled || appDisabled;
+    return status == kServerDisabled || tmpDisabled || scrDisabled || appDisabled;
 }
 
 bool ReceiverManuallyDisabled(int status, bool appDisabled) {
-    return status == ssDisabled || appDisabled;
+    return status == kServerDisabled || appDisabled;
 }
 
 StatusIcon ReceiverStatusIcon(int status, bool isDisabled) {
-    if (status == ssMultiCursor)
+    if (status == kServerMultiCursor)
         return {"VXR_0", true};
     if (isDisabled)
         return {"VXR_3", false};
@@ -73,18 +88,18 @@ std::string ReceiverAnimIcon(int animIndex) {
 std::string ReceiverStatusText(const ReceiverHintInput& in, const TextByNumber& text) {
     auto clientsText = [&] { return FormatText(text(601), {std::to_string(in.clientsCount)}); };
     switch (in.status) {
-        case ssListening: {
+        case kServerListening: {
             std::string addresses;
             for (const std::string& a : in.localAddresses)
                 addresses += (addresses.empty() ? "" : ", ") + a;
             return FormatText(text(602), {addresses, std::to_string(in.tcpPort)});
         }
-        case ssClients:
+        case kServerClients:
             return clientsText();
-        case ssMultiCursor:
+        case kServerMultiCursor:
             return clientsText() + " " +
                    FormatText(text(603), {std::to_string(in.cursorCount - 1)});
-        case ssDisabled:
+        case kServerDisabled:
             return text(604);
         default:
             return {};
@@ -94,9 +109,9 @@ std::string ReceiverStatusText(const ReceiverHintInput& in, const TextByNumber& 
 StatusIcon SenderStatusIcon(int status, bool notCompatible, bool clientDisabled) {
     if (notCompatible)
         return {"VXC_4", false};
-    if (status == csRemote)
+    if (status == kClientRemote)
         return {clientDisabled ? "VXC_3" : "VXC_2", true};
-    return {"VXC_" + std::to_string(clientDisabled ? csDisabledIcon : status), false};
+    return {"VXC_" + std::to_string(clientDisabled ? kClientDisabledIcon : status), false};
 }
 
 std::string SenderAnimIcon(int animIndex) {
@@ -107,23 +122,23 @@ std::string SenderStatusText(const SenderHintInput& in, const TextByNumber& text
     if (in.clientDisabled)
         return in.notCompatible ? text(600) : text(600) + "\r" + text(601);
     switch (in.status) {
-        case csNotConnected:
+        case kClientNotConnected:
             return in.autoConnect
                        ? text(602)
                        : FormatText(text(603), {in.serverIP, std::to_string(in.tcpPort)});
-        case csConnected: {
+        case kClientConnected: {
             std::string s = FormatText(text(604), {in.lastIP, std::to_string(in.lastPort)});
             if (!in.hotkeyName.empty())
                 s += "\r" + FormatText(text(605), {in.hotkeyName});
             return s;
         }
-        case csRemote: {
+        case kClientRemote: {
             std::string s = text(606);
             if (!in.hotkeyName.empty())
                 s += "\r" + FormatText(text(607), {in.hotkeyName});
             return s;
         }
-        case csRefused:
+        case kClientRefused:
             return FormatText(text(608), {in.lastIP, std::to_string(in.lastPort)});
         default:
             return {};

@@ -24,13 +24,8 @@ struct StatusIcon {
 // The animation frame after `animIndex`: 0, 1, 2, 0, ...
 int NextAnimIndex(int animIndex);
 
-// ---- receiver (TServerStatus) ----
-enum ServerStatus : int {
-    ssListening = 0,    // no sender registered
-    ssClients = 1,      // senders registered
-    ssMultiCursor = 2,  // the local cursor and at least one remote cursor
-    ssDisabled = 3,     // remote cursors not allowed
-};
+// ---- receiver: status 0 listening, 1 senders registered, 2 several cursors shown (the local
+// one and at least one remote), 3 remote cursors not allowed ----
 
 // RefreshStatus: status 3 stays; else 2 with two or more cursors, 1 with clients, else 0.
 int RefreshServerStatus(int status, int cursorCount, int clientsCount);
@@ -57,14 +52,8 @@ struct ReceiverHintInput {
 // blank and 603 (cursors less one); 604.
 std::string ReceiverStatusText(const ReceiverHintInput& in, const TextByNumber& text);
 
-// ---- sender (TClientStatus) ----
-enum ClientStatus : int {
-    csNotConnected = 0,
-    csConnected = 1,
-    csRemote = 2,
-    csDisabledIcon = 3,  // never a status; the disabled sender's icon
-    csRefused = 4,
-};
+// ---- sender: status 0 not connected, 1 connected, 2 remote mode, 4 refused; 3 is never a
+// status, only the disabled sender's icon ----
 
 // UpdateStatusIcon: "VXC_4" when incompatible; status 2 animates from "VXC_2" ("VXC_3" when
 // disabled); else "VXC_3" when disabled, else "VXC_<status>".

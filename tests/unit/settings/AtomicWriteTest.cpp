@@ -148,14 +148,14 @@ TEST_F(TempDirFixture, InstalledReceiverFirstStartKeepsSettingsPerUser) {
     DataFolders folders =
         InitDataFolders(ProgramKind::Receiver, path("usr/bin/Vellox_Receiver"), {}, env);
     SettingsFile file(fs);
-    ReceiverSettings settings;
+    ReceiverSettingsFile settings;
     settings.LoadSettings(file, folders, {});
     settings.setTCPPort(4711);
     ASSERT_TRUE(settings.SaveSettings(file));
     EXPECT_FALSE(folders.doPortable);
     EXPECT_EQ(file.writePath(), home + "/.config/Vellox/config.ini");
 
-    ReceiverSettings next;
+    ReceiverSettingsFile next;
     DataFolders again =
         InitDataFolders(ProgramKind::Receiver, path("usr/bin/Vellox_Receiver"), {}, env);
     next.LoadSettings(file, again, {});

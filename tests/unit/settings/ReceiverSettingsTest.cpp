@@ -9,7 +9,7 @@ namespace vx {
 namespace {
 
 using test::MemoryFileSystem;
-using Setting = ReceiverSettings::Setting;
+using Setting = ReceiverSettingsFile::Setting;
 
 constexpr const char* kUserFile = "/home/u/.config/Vellox/config.ini";
 
@@ -17,8 +17,8 @@ struct ReceiverFixture : ::testing::Test {
     MemoryFileSystem fs;
     SettingsFile file{fs};
     DataFolders folders;
-    ReceiverSettings settings;
-    ReceiverSettings::LoadContext ctx;
+    ReceiverSettingsFile settings;
+    ReceiverSettingsFile::LoadContext ctx;
     std::vector<std::string> saveErrors;
 
     void SetUp() override {
@@ -133,7 +133,7 @@ TEST_F(ReceiverFixture, ANewFileHasEveryKeyInItsOrder) {
     EXPECT_EQ(out.ReadString("Mouse", "Name", ""), "%USERNAME%");  // stored unexpanded
 
     // What was saved loads back to the same values.
-    ReceiverSettings again;
+    ReceiverSettingsFile again;
     again.LoadSettings(file, folders, ctx);
     EXPECT_EQ(again.NextUpdate(), settings.NextUpdate());
     EXPECT_EQ(again.CtrlPanelLeft(), settings.CtrlPanelLeft());
@@ -181,7 +181,7 @@ TEST_F(ReceiverFixture, OnlyTheCommonFileExists) {
     // section are not lost now that the per-user file wins.
     EXPECT_EQ(user.ReadString("Expert", "BlockedApps", ""), "game.exe");
     EXPECT_EQ(user.ReadInteger("Site", "policy", 0), 1);
-    ReceiverSettings next;
+    ReceiverSettingsFile next;
     next.LoadSettings(file, folders, ctx);
     EXPECT_EQ(file.readPath(), kUserFile);
     EXPECT_EQ(next.BlockedApps(), "game.exe");
@@ -233,17 +233,17 @@ TEST_F(ProxyPasswordFixture, StoredInTheSecretStoreOnly) {
     settings.setProxyAddr("proxy.lan");
     settings.setProxyPass("s3cret");
     ASSERT_TRUE(settings.SaveSettings(file));
-    EXPECT_EQ(store.secrets[ReceiverSettings::kProxyPasswordKey], "s3cret");
+    EXPECT_EQ(store.secrets[ReceiverSettingsFile::kProxyPasswordKey], "s3cret");
     EXPECT_EQ(fs.files[kUserFile].find("s3cret"), std::string::npos);
 
-    ReceiverSettings again;
+    ReceiverSettingsFile again;
     again.SetSecretStore(&store);
     again.LoadSettings(file, folders, ctx);
     EXPECT_EQ(again.ProxyPass(), "s3cret");
 
     again.setProxyPass("");
     ASSERT_TRUE(again.SaveSettings(file));
-    EXPECT_EQ(store.secrets.count(ReceiverSettings::kProxyPasswordKey), 0u);
+    EXPECT_EQ(store.secrets.count(ReceiverSettingsFile::kProxyPasswordKey), 0u);
 }
 
 TEST_F(ProxyPasswordFixture, NoProxyServerNoStoreAccess) {
@@ -265,13 +265,13 @@ TEST_F(ProxyPasswordFixture, AClearPasswordMovesIntoTheStore) {
     Load("[Updates]\nProxyServer=proxy.lan\nProxyUsername=bob\nProxyPassword=old-clear\n");
     EXPECT_EQ(settings.ProxyPass(), "old-clear");
     ASSERT_TRUE(settings.SaveSettings(file));
-    EXPECT_EQ(store.secrets[ReceiverSettings::kProxyPasswordKey], "old-clear");
+    EXPECT_EQ(store.secrets[ReceiverSettingsFile::kProxyPasswordKey], "old-clear");
     EXPECT_FALSE(Saved().HasKey("Updates", "ProxyPassword"));
     EXPECT_EQ(Saved().ReadString("Updates", "ProxyUsername", ""), "bob");
 }
 
 TEST_F(ProxyPasswordFixture, TheStoreWinsOverAClearValue) {
-    store.secrets[ReceiverSettings::kProxyPasswordKey] = "from-store";
+    store.secrets[ReceiverSettingsFile::kProxyPasswordKey] = "from-store";
     Load("[Updates]\nProxyServer=proxy.lan\nProxyPassword=stale\n");
     EXPECT_EQ(settings.ProxyPass(), "from-store");
 }
@@ -286,7 +286,7 @@ TEST_F(ProxyPasswordFixture, WithoutASecretServiceThePasswordIsNotWritten) {
     // A clear value the user put there stays while it is the password in use, and goes
     // when the password is changed or cleared.
     fs.files[kUserFile] = "[Updates]\nProxyServer=proxy.lan\nProxyPassword=hand\n";
-    ReceiverSettings byHand;
+    ReceiverSettingsFile byHand;
     byHand.SetSecretStore(&store);
     byHand.LoadSettings(file, folders, ctx);
     ASSERT_TRUE(byHand.SaveSettings(file));
