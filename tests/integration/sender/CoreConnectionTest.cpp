@@ -81,6 +81,22 @@ TEST_F(CoreConnectionTest, SameAddressLeavesTheRunningThreadAlone) {
     core->DisconnectFromReceiver();
 }
 
+TEST_F(CoreConnectionTest, NoConnectionWhileTheSessionIsLockedOrTheScreenSaverRuns) {
+    RawServer srv([](RawConn& c, int) { c.readLine(); });
+    for (int i = 0; i < 2; ++i) {
+        core->SetSessionLocked(i == 0);
+        core->SetScreenRunning(i == 1);
+        core->ConnectToReceiver("127.0.0.1", srv.port());
+        EXPECT_EQ(core->TCPClient(), nullptr);
+        EXPECT_EQ(core->LastIP(), "");
+    }
+    // Once unlocked, the same address is tried again.
+    core->SetScreenRunning(false);
+    core->ConnectToReceiver("127.0.0.1", srv.port());
+    EXPECT_NE(core->TCPClient(), nullptr);
+    core->DisconnectFromReceiver();
+}
+
 TEST_F(CoreConnectionTest, OperatorLabelBecomesTheCursorName) {
     RawServer srv([](RawConn& c, int) {
         c.sendLine("204");
