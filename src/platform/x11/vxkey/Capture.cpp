@@ -391,7 +391,8 @@ class Capture {
             if (dev.absolute[a]) {
                 // Tablets and touch screens: the change of the position, in screen pixels.
                 const double range = dev.max[a] - dev.min[a];
-                const double scaled = range > 0 ? value[a] * (a == 0 ? w : h) / range : value[a];
+                const double scaled =
+                    range > 0 ? (value[a] - dev.min[a]) * (a == 0 ? w : h) / range : value[a];
                 delta = std::isnan(dev.last[a]) ? 0 : scaled - dev.last[a];
                 dev.last[a] = scaled;
             }
