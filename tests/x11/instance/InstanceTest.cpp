@@ -57,6 +57,28 @@ auto serveWhile(F fn) {
     return result;
 }
 
+// A second copy of a program: this test binary started again with VX_HANDOVER_CLIENT set
+// ("dir|name|number|text"). It hands its request over before main() and any Qt object exist,
+// exactly as a program's second copy does, and exits with the reply (255: none).
+struct SecondCopy {
+    SecondCopy() {
+        const char* spec = getenv("VX_HANDOVER_CLIENT");
+        if (!spec)
+            return;
+        std::string s = spec, parts[4];
+        for (int i = 0; i < 3; ++i) {
+            const size_t bar = s.find('|');
+            parts[i] = s.substr(0, bar);
+            s = s.substr(bar + 1);
+        }
+        parts[3] = s;
+        const HandOverRequest r{HandOverRequest::Data, static_cast<uint32_t>(std::stoul(parts[2])),
+                                parts[3]};
+        const auto reply = sendHandOver(parts[1], r, 5000, parts[0]);
+        _exit(reply ? *reply : 255);
+    }
+} secondCopy;
+
 }  // namespace
 
 TEST(InstanceLock, ExclusiveAndReleasedByUnlock) {
@@ -199,4 +221,32 @@ TEST(HandOver, NoServerMalformedAndOversizedRequests) {
         return sendHandOver("Vellox_Receiver", {HandOverRequest::Data, 2, "x"}, 3000, dir.path());
     });
     EXPECT_EQ(ok, std::optional<int32_t>(1));
+}
+
+TEST(HandOver, SecondCopyWithoutQtHandsItsCommandLineOver) {
+    app();
+    TempDir dir;
+    HandOverServer server("Vellox_Receiver", dir.path());
+    std::vector<HandOverRequest> got;
+    server.setHandler([&](const HandOverRequest& r) {
+        got.push_back(r);
+        return 42;
+    });
+    ASSERT_TRUE(server.listen());
+    const std::string spec = dir.path() + "|Vellox_Receiver|11|-label=Anna Lena";
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("VX_HANDOVER_CLIENT", spec.c_str(), 1);
+        execl("/proc/self/exe", "second-copy", nullptr);
+        _exit(254);
+    }
+    ASSERT_GT(child, 0);
+    int status = -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(child, &status, WNOHANG) != child && std::chrono::steady_clock::now() < end)
+        app().processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 42);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (HandOverRequest{HandOverRequest::Data, 11, "-label=Anna Lena"}));
 }
