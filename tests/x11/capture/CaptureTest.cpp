@@ -318,6 +318,9 @@ TEST_F(CaptureTest, ReceiverModeReportsLocalMovesWhileThePointerStaysWithTheRemo
         XSync(dpy_, False);
         return !rec_.waitFor(MSG_HOOK_RECEIVER_POS, 1, 50).empty();
     }));
+    // Only the physical pointer devices are held; the core pointer stays free for the
+    // remote cursors' clicks.
+    EXPECT_FALSE(pointerGrabbedByOthers());
     ASSERT_TRUE(platform_->movePointer({900, 500}));  // where the active remote cursor is
     EXPECT_TRUE(waitUntil([&] { return queryPointer() == Point{900, 500}; }));
     rec_.take();

@@ -1,7 +1,7 @@
 // The X11 input-capture thread. One Capture per SetHook: its own X connection, XInput 2.2 raw
 // events of every slave device selected on the root window (raw events arrive whoever holds a
 // grab), and the grabs that hold local input back:
-//  - sender remote mode (1045/1031 on): an active pointer and keyboard grab on the root. The
+//  - sender remote mode (1045 and 1031 on): an active pointer and keyboard grab on the root. The
 //    pointer still moves (the sender keeps it away from the borders); no other program sees the
 //    input. The program's hotkeys are handed over to the platform (see passHotkey).
 //  - receiver mode (1046 on, then 1045 on): every physical pointer device is grabbed on its own
@@ -564,7 +564,10 @@ class Capture {
     }
 
     // ---- grabs ----
-    bool wantCore() const { return (remote_ || senderRemote_) && !receiverVirtual_; }
+    // The sender switches with 1045 then 1031 (on and off alike), the receiver with 1046 then
+    // 1045 and never sends 1031: requiring both messages of a program keeps the other
+    // program's grab from flashing up between its two messages.
+    bool wantCore() const { return remote_ && senderRemote_ && !receiverVirtual_; }
     bool wantDevices() const { return remote_ && receiverVirtual_; }
     bool grabMissing() const {
         return (wantCore() && !(pointerGrabbed_ && keyboardGrabbed_)) ||
