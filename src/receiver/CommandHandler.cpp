@@ -55,8 +55,12 @@ void CommandHandler::post(Message m) {
     send(std::move(m), false);
 }
 
+void CommandHandler::setHoldPosts(bool hold) {
+    holder_.store(hold ? std::this_thread::get_id() : std::thread::id{});
+}
+
 void CommandHandler::send(Message m, bool counted) {
-    if (hold_) {
+    if (holder_.load() == std::this_thread::get_id()) {
         held_.emplace_back(std::move(m), counted);
         return;
     }

@@ -5,10 +5,12 @@
 // it touches shared state only under the shared-state lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -48,10 +50,11 @@ class CommandHandler {
     // One line as received (without CR LF, bytes as they came).
     CommandResult handleLine(const PeerConnection& c, std::string_view rawLine);
 
-    // Holding posts: messages are kept, in order, until flushPosts(). The socket layer holds
-    // them while it answers a batch of lines so that the replies leave before the main thread
-    // is woken (its wake-up is then off the senders' round trip).
-    void setHoldPosts(bool hold) { hold_ = hold; }
+    // Holding posts: messages decided on the calling thread are kept, in order, until
+    // flushPosts() on that thread. The socket layer holds them while it answers a batch of lines
+    // so that the replies leave before the main thread is woken (its wake-up is then off the
+    // senders' round trip). Other threads' posts are never held.
+    void setHoldPosts(bool hold);
     void flushPosts();
     size_t heldPosts() const { return held_.size(); }
 
@@ -88,7 +91,7 @@ class CommandHandler {
 
     void send(Message m, bool counted);
 
-    bool hold_ = false;
+    std::atomic<std::thread::id> holder_{};
     std::vector<std::pair<Message, bool>> held_;
     SharedState& shared_;
     MessageTarget& main_;
