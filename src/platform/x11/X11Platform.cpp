@@ -671,6 +671,7 @@ std::unique_ptr<X11Platform> X11Platform::create(const char* displayName) {
     VxkeySetHotkeySink(&Impl::hotkeySink, d.get());
     XSync(d->dpy, False);
     d->lastForeground = d->foreground().id;
+    d->refreshMonitors();  // the layout that later changes are compared with
     d->ensureNotifier();
     return std::unique_ptr<X11Platform>(new X11Platform(std::move(d)));
 }
@@ -1135,8 +1136,19 @@ void X11Platform::Impl::dispatch() {
                     fired.push_back(id);
         }
     }
-    if (layout)
+    if (layout) {
+        // Windows come and go all the time (the client list changes with them); report a
+        // layout change only when monitors, work areas or the taskbar really changed.
+        const auto before = monitorCache;
+        const auto sideBefore = taskbarCache;
         invalidateMonitors();
+        refreshMonitors();
+        auto same = [](const Monitor& a, const Monitor& b) {
+            return a.bounds == b.bounds && a.workArea == b.workArea && a.primary == b.primary;
+        };
+        layout = sideBefore != taskbarCache || before.size() != monitorCache.size() ||
+                 !std::equal(before.begin(), before.end(), monitorCache.begin(), same);
+    }
     std::optional<WindowInfo> fg;
     if (active) {
         const WindowInfo info = foreground();

@@ -8,6 +8,7 @@
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/shape.h>
 #include <signal.h>
 
 #include <memory>
@@ -335,6 +336,24 @@ TEST_F(X11PlatformTest, WindowAtFindsTheClientWindowAndItsProgram) {
     EXPECT_EQ(platform_->programOfProcess(999999999), "");
     // The root window is no window.
     EXPECT_EQ(platform_->windowAt({2000, 900}).id, 0u);
+}
+
+TEST_F(X11PlatformTest, ClickThroughWindowsAreNotTheWindowAtAPoint) {
+    TestWindow below(1000, 600, 200, 200);
+    // A click-through overlay (like the cursor windows): override-redirect, empty input shape.
+    Display* d = below.display();
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    Window overlay = XCreateWindow(d, DefaultRootWindow(d), 1050, 650, 50, 50, 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+    XMapRaised(d, overlay);
+    XSync(d, False);
+    EXPECT_EQ(platform_->windowAt({1060, 660}).id, overlay);
+    XShapeCombineRectangles(d, overlay, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    XSync(d, False);
+    EXPECT_EQ(platform_->windowAt({1060, 660}).id, below.id());
+    XDestroyWindow(d, overlay);
+    XSync(d, False);
 }
 
 TEST_F(X11PlatformTest, ForegroundChangesAreReported) {
