@@ -15,6 +15,10 @@
 #   xvfb-session.sh run [start options] -- COMMAND...
 #       Runs COMMAND inside a fresh desktop and always stops the desktop afterwards.
 #
+# Every event a test injects comes from the server's XTest device, which the input-capture
+# component ignores as somebody's injection; programs under test run with VXKEY_ACCEPT_XTEST=1
+# so that injected input counts as the user's.
+#
 # Xvfb runs with -noreset (the server survives its last client) and -s 0 (its own screen saver
 # would otherwise start after ten minutes). Every wait below has a time-out.
 set -euo pipefail

@@ -87,6 +87,11 @@ TEST_F(X11PlatformTest, MonitorsWorkAreasAndTaskbarFromRandRAndTheDock) {
 TEST_F(X11PlatformTest, LayoutChangeIsReported) {
     int changes = 0;
     platform_->setDesktopChangedHandler([&] { ++changes; });
+    {
+        // A window opening changes the window manager's client list, not the layout.
+        TestWindow w(500, 500, 100, 100);
+        EXPECT_FALSE(pumpUntil([&] { return changes > 0; }, 300));
+    }
     ASSERT_EQ(session_->run("xrandr --delmonitor vx-right"), 0);
     EXPECT_TRUE(pumpUntil([&] { return changes > 0; }));
     EXPECT_TRUE(pumpUntil([&] { return platform_->monitors().size() == 1; }));
