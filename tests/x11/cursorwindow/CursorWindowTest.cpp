@@ -350,6 +350,31 @@ TEST_F(CursorWindowTest, ReceiverCoreLabelsThePointerWhileSendersAreThereAndThen
     EXPECT_GT(labelled.width, original.width);  // the label hangs right of the arrow
     EXPECT_EQ(labelled.hotX, original.hotX);
     EXPECT_EQ(labelled.hotY, original.hotY);
+    {
+        // The label of the pointer: the box in Anna's colours right of the arrow, 16 pixels
+        // below the hotspot, rounded corners clear, black text on the light green.
+        const CursorImage& base = resources_->SavedSystemCursor(0);
+        const Size text = painter_->measureText("Anna", 8);
+        const auto g =
+            ComputeCursorLabelGeometry({base.width, base.height}, {base.hotX, base.hotY}, 8, &text);
+        ASSERT_EQ(labelled.width, g.imageSize.width);
+        ASSERT_EQ(labelled.height, g.imageSize.height);
+        auto px = [&](int x, int y) {
+            return labelled.pixels[static_cast<size_t>(y) * labelled.width + x];
+        };
+        const int midY = (g.labelRect.top + g.labelRect.bottom) / 2;
+        EXPECT_EQ(g.labelRect.top, base.hotY + 16);
+        EXPECT_EQ(px(g.labelRect.left + 2, midY), ColorToPixel(remote->CursorColor()));
+        EXPECT_EQ(px(g.labelRect.left, midY), ColorToPixel(remote->BorderColor()));
+        EXPECT_EQ(px(g.labelRect.left, g.labelRect.top) >> 24, 0u);
+        EXPECT_EQ(px(g.labelRect.right - 1, g.labelRect.bottom - 1) >> 24, 0u);
+        int textPixels = 0;
+        for (int y = g.labelRect.top; y < g.labelRect.bottom; ++y)
+            for (int x = g.labelRect.left; x < g.labelRect.right; ++x)
+                textPixels += px(x, y) == ColorToPixel(remote->TextColor());
+        EXPECT_EQ(remote->TextColor(), 0);
+        EXPECT_GT(textPixels, 10);
+    }
 
     // A second sender takes over: Anna is left behind as a window where the pointer was.
     const int b = add(bo, "Bo", 0xFF0000);
@@ -394,4 +419,28 @@ TEST_F(CursorWindowTest, HeldKeysAreReleasedWhenTheCursorLeaves) {
     ASSERT_EQ(releases.size(), 1u);
     EXPECT_EQ(releases[0].xkey.keycode, target.events().front().xkey.keycode);
     EXPECT_FALSE(platform_->isKeyDown(0x41));
+}
+
+TEST_F(CursorWindowTest, LabelBoxFollowsTheLabelFontAtEachSize) {
+    struct Case {
+        int size;
+        int corner;
+    } cases[] = {{8, 6}, {9, 7}, {12, 9}};
+    int lastHeight = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        auto w = window("Kim", 0xC0DCC0, {100, 100});
+        w->SetCursorFontSize(c.size);
+        const QFontMetrics fm(QtLabelPainter::LabelFont(c.size));
+        const CursorFrmPicture& p = w->Picture();
+        EXPECT_EQ(p.labelRect.width(), fm.horizontalAdvance(QStringLiteral("Kim")) + 20);
+        EXPECT_EQ(p.labelRect.height(), fm.height() + 12);
+        EXPECT_EQ(p.labelRect.top, w->hotspotOffset().y + 16);
+        EXPECT_EQ(p.corner, c.corner);
+        EXPECT_GT(p.labelRect.height(), lastHeight);
+        lastHeight = p.labelRect.height();
+    }
+    // Sizes from the network outside the drawable range are drawn at its ends.
+    EXPECT_EQ(painter_->measureText("Kim", 100000), painter_->measureText("Kim", 72));
+    EXPECT_EQ(painter_->measureText("Kim", -5), painter_->measureText("Kim", 1));
 }
