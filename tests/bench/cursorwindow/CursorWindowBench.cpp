@@ -23,8 +23,7 @@
 #include "platform/x11/X11Platform.h"
 #include "receiver/ReceiverCore.h"
 #include "receiver/SimCursorWindow.h"
-#include "receiver/ui/QtCursorWindow.h"
-#include "receiver/ui/SystemPointerImages.h"
+#include "receiver/ui/CursorScreen.h"
 #include "shared/CursorResources.h"
 #include "shared/ui/QtClock.h"
 #include "shared/ui/QtLabelPainter.h"
@@ -161,12 +160,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     Display* dpy = XOpenDisplay(nullptr);
-    QtLabelPainter painter;
-    CursorResources resources(*platform, &painter);
-    resources.InitCursors();
     QtClock clock;
-    QtCursorWindowFactory factory(*platform, clock, resources, painter);
-    SystemPointerImages images(resources);
+    CursorScreen screen(*platform, clock);
+    CursorResources& resources = screen.resources();
+    CursorWindowFactory& factory = screen.windows();
+    PointerImages& images = screen.images();
     SimInputCapture capture;
     ReceiverSettings settings;
     settings.TempDir = "/tmp";
@@ -286,7 +284,6 @@ int main(int argc, char** argv) {
         round.cpu.mean / 10000 * 100, round.cpu.mean / 1000);
     std::printf("goal: rebuild of the 16 pointers p99 < 20 ms: %s\n", buildOk ? "met" : "MISSED");
 
-    resources.DoneCursors();
     XCloseDisplay(dpy);
     return moveOk && buildOk ? 0 : 2;
 }

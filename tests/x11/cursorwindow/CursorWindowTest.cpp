@@ -13,6 +13,7 @@
 #include "receiver/CursorFrm.h"
 #include "receiver/ReceiverCore.h"
 #include "receiver/VirtualCursors.h"
+#include "receiver/ui/CursorScreen.h"
 #include "receiver/ui/QtCursorWindow.h"
 #include "receiver/ui/SystemPointerImages.h"
 #include "shared/CursorResources.h"
@@ -106,21 +107,19 @@ class CursorWindowTest : public ::testing::Test {
         app_ = new QApplication(argc, argv);
         platform_ = X11Platform::create().release();
         dpy_ = XOpenDisplay(nullptr);
-        painter_ = new QtLabelPainter;
-        resources_ = new CursorResources(*platform_, painter_);
-        resources_->InitCursors();
+        if (!platform_)
+            return;
         clock_ = new QtClock;
-        factory_ = new QtCursorWindowFactory(*platform_, *clock_, *resources_, *painter_);
-        images_ = new SystemPointerImages(*resources_);
+        // What the receiver program makes: pointer resources, label painter, windows, images.
+        screen_ = new CursorScreen(*platform_, *clock_);
+        painter_ = &screen_->painter();
+        resources_ = &screen_->resources();
+        factory_ = &screen_->windows();
+        images_ = &screen_->images();
     }
     static void TearDownTestSuite() {
-        delete images_;
-        delete factory_;
+        delete screen_;  // puts the user's pointers back
         delete clock_;
-        if (resources_)
-            resources_->DoneCursors();
-        delete resources_;
-        delete painter_;
         if (dpy_)
             XCloseDisplay(dpy_);
         delete platform_;
@@ -163,21 +162,23 @@ class CursorWindowTest : public ::testing::Test {
     static QApplication* app_;
     static X11Platform* platform_;
     static Display* dpy_;
-    static QtLabelPainter* painter_;
-    static CursorResources* resources_;
     static QtClock* clock_;
-    static QtCursorWindowFactory* factory_;
-    static SystemPointerImages* images_;
+    static CursorScreen* screen_;
+    static CursorLabelPainter* painter_;
+    static CursorResources* resources_;
+    static CursorWindowFactory* factory_;
+    static PointerImages* images_;
 };
 XvfbSession* CursorWindowTest::session_ = nullptr;
 QApplication* CursorWindowTest::app_ = nullptr;
 X11Platform* CursorWindowTest::platform_ = nullptr;
 Display* CursorWindowTest::dpy_ = nullptr;
-QtLabelPainter* CursorWindowTest::painter_ = nullptr;
-CursorResources* CursorWindowTest::resources_ = nullptr;
 QtClock* CursorWindowTest::clock_ = nullptr;
-QtCursorWindowFactory* CursorWindowTest::factory_ = nullptr;
-SystemPointerImages* CursorWindowTest::images_ = nullptr;
+CursorScreen* CursorWindowTest::screen_ = nullptr;
+CursorLabelPainter* CursorWindowTest::painter_ = nullptr;
+CursorResources* CursorWindowTest::resources_ = nullptr;
+CursorWindowFactory* CursorWindowTest::factory_ = nullptr;
+PointerImages* CursorWindowTest::images_ = nullptr;
 
 TEST_F(CursorWindowTest, DrawsTheArrowAndTheLabelAndNothingElse) {
     // A green window underneath shows where the cursor window lets the desktop through.
