@@ -141,8 +141,10 @@ TEST_F(SenderProgramTest, ReceiverOnThisComputer) {
     EXPECT_FALSE(Listening());
     EXPECT_TRUE(waitUntil(
         [&] {
-            session_->run("xdotool windowactivate --sync " + id + " key Escape");
-            return !first->running();
+            // jwm never reports the activation that "--sync" waits for: activate, then type.
+            session_->run("xdotool windowactivate " + id);
+            session_->run("xdotool key Escape");
+            return waitUntil([&] { return !first->running(); }, 300);
         },
         10000));
     EXPECT_EQ(first->waitExit(5000), 0);
