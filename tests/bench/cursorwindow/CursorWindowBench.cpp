@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -146,12 +147,18 @@ int AddSender(ReceiverCore& core, const PeerConnection& p, const char* label, bo
     return std::stoi(r.substr(0, 3)) - 901;
 }
 
+int EnvInt(const char* name, int fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? std::max(1, std::atoi(v)) : fallback;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    constexpr int kMoves = 20000;
+    // Repetitions; VX_BENCH_MOVES and VX_BENCH_ROUNDS change the first two (e.g. for a profile).
+    const int kMoves = EnvInt("VX_BENCH_MOVES", 20000);
+    const int kRounds = EnvInt("VX_BENCH_ROUNDS", 400);
     constexpr int kBuilds = 300;
-    constexpr int kRounds = 400;
     vx::test::XvfbSession session;
     QApplication app(argc, argv);
     auto platform = X11Platform::create();
@@ -205,7 +212,7 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         QApplication::sendPostedEvents();
     }));
-    const Both moveSync = Summarise(TimeRuns(kMoves / 4, 200, [&](int i) {
+    const Both moveSync = Summarise(TimeRuns(std::max(1, kMoves / 4), 200, [&](int i) {
         const Point d = Step(i);
         core.handleMessage(MoveRel(slotA, d.x, d.y));
         QCoreApplication::processEvents();

@@ -267,12 +267,23 @@ TEST_F(CursorWindowTest, DrawsTheArrowAndTheLabelAndNothingElse) {
     }));
 }
 
-TEST_F(CursorWindowTest, ClicksOnTheLabelReachTheWindowBelow) {
+TEST_F(CursorWindowTest, ClicksOnTheLabelReachTheWindowBelowAndFocusStaysThere) {
     TestWindow under(800, 300, 300, 200);
+    under.focus();
+    auto focused = [&] {
+        Window f = 0;
+        int revert = 0;
+        XGetInputFocus(dpy_, &f, &revert);
+        return f;
+    };
+    ASSERT_TRUE(pump([&] { return focused() == under.id(); }));
     const Point corner{820, 320};
     auto w = window("Clicker", 0x00C0FF, corner);
     w->showWindow();
     ASSERT_TRUE(pump([&] { return Mapped(dpy_, w->windowId()); }));
+    w->bringToTop();
+    settle();
+    EXPECT_EQ(focused(), under.id());  // showing and raising a cursor takes no focus
     const Rect box = w->Picture().labelRect;
     // Inside the box, left of the text.
     const Point onLabel{corner.x + box.left + 3, corner.y + (box.top + box.bottom) / 2};
@@ -293,6 +304,7 @@ TEST_F(CursorWindowTest, ClicksOnTheLabelReachTheWindowBelow) {
     EXPECT_EQ(presses[0].xbutton.y_root, onLabel.y);
     EXPECT_EQ(presses[0].xbutton.window, under.id());
     EXPECT_EQ(under.waitFor(ButtonRelease, 1).size(), 1u);
+    EXPECT_EQ(focused(), under.id());
 }
 
 TEST_F(CursorWindowTest, ReceiverCoreLabelsThePointerWhileSendersAreThereAndThenGivesItBack) {
@@ -444,4 +456,37 @@ TEST_F(CursorWindowTest, LabelBoxFollowsTheLabelFontAtEachSize) {
     // Sizes from the network outside the drawable range are drawn at its ends.
     EXPECT_EQ(painter_->measureText("Kim", 100000), painter_->measureText("Kim", 72));
     EXPECT_EQ(painter_->measureText("Kim", -5), painter_->measureText("Kim", 1));
+}
+
+TEST_F(CursorWindowTest, MovingCursorComesBackAboveWindowsRaisedLater) {
+    const Point corner{1500, 600};
+    auto w = window("Top", 0x0000FF, corner);
+    w->showWindow();
+    ASSERT_TRUE(pump([&] { return Mapped(dpy_, w->windowId()); }));
+    const Rect box = w->Picture().labelRect;
+    const uint32_t fill = Rgb(w->CursorColor());
+    auto labelShows = [&](Point c) {
+        const Shot s = Screenshot(dpy_, c.x + box.left + 3, c.y + (box.top + box.bottom) / 2, 1, 1);
+        return !s.px.empty() && s.px[0] == fill;
+    };
+    ASSERT_TRUE(pump([&] { return labelShows(corner); }));
+    // Another program puts a window of its own above everything (a menu, a notification).
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.background_pixel = 0x808080;
+    const Window cover =
+        XCreateWindow(other, DefaultRootWindow(other), 1450, 550, 300, 200, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &attrs);
+    XMapRaised(other, cover);
+    XSync(other, False);
+    ASSERT_TRUE(pump([&] { return !labelShows(corner); }));
+    // The cursor's next moves bring it back on top (at most a quarter second later).
+    settle(300);
+    w->SetFormPosition(w->cursorPos().x + 5, w->cursorPos().y);
+    const Point moved{corner.x + 5, corner.y};
+    EXPECT_TRUE(pump([&] { return labelShows(moved); }));
+    XDestroyWindow(other, cover);
+    XCloseDisplay(other);
 }
