@@ -41,7 +41,7 @@ class Recorder : public MessageTarget {
         return out;
     }
     // Waits until n messages of the number arrived; returns all messages of that number.
-    std::vector<Message> waitFor(uint32_t msg, size_t n, int timeoutMs = 2000) {
+    std::vector<Message> waitFor(uint32_t msg, size_t n, int timeoutMs = 5000) {
         std::vector<Message> out;
         waitUntil(
             [&] {

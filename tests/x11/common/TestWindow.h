@@ -40,21 +40,29 @@ class TestWindow {
                          PointerMotionMask | StructureNotifyMask | FocusChangeMask);
         XMapRaised(dpy_, win_);
         XSync(dpy_, False);
-        // Mapped, and where we asked (the window manager may place it first, then honour the
-        // user position).
+        // Mapped, with its inside where we asked: a window manager puts its frame at the
+        // requested place, so the request is corrected once by the frame's offset.
         waitUntil([&] {
             XWindowAttributes a;
             XGetWindowAttributes(dpy_, win_, &a);
-            if (a.map_state != IsViewable)
-                return false;
-            int rx = 0, ry = 0;
-            Window child;
-            XTranslateCoordinates(dpy_, win_, a.root, 0, 0, &rx, &ry, &child);
-            if (rx != x || ry != y)
-                XMoveWindow(dpy_, win_, x, y);
-            XSync(dpy_, False);
-            return rx == x && ry == y;
+            return a.map_state == IsViewable;
         });
+        int reqX = x, reqY = y;
+        waitUntil(
+            [&] {
+                int rx = 0, ry = 0;
+                Window child;
+                XTranslateCoordinates(dpy_, win_, DefaultRootWindow(dpy_), 0, 0, &rx, &ry, &child);
+                if (rx == x && ry == y)
+                    return true;
+                reqX -= rx - x;
+                reqY -= ry - y;
+                XMoveWindow(dpy_, win_, reqX, reqY);
+                XSync(dpy_, False);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return false;
+            },
+            2000);
     }
     ~TestWindow() {
         XDestroyWindow(dpy_, win_);
@@ -85,7 +93,7 @@ class TestWindow {
     std::vector<XEvent>& events() { return events_; }
 
     // Waits until at least n events of the type have arrived; returns them.
-    std::vector<XEvent> waitFor(int type, size_t n, int timeoutMs = 2000) {
+    std::vector<XEvent> waitFor(int type, size_t n, int timeoutMs = 5000) {
         std::vector<XEvent> out;
         waitUntil(
             [&] {

@@ -22,7 +22,7 @@
 namespace vx::test {
 
 // Polls pred every millisecond until it holds or timeoutMs passed; returns its last value.
-inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 3000) {
+inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         if (pred())

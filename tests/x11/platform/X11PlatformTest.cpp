@@ -51,7 +51,7 @@ class X11PlatformTest : public ::testing::Test {
         return {x, y};
     }
     // Lets the platform dispatch its events until pred holds.
-    bool pumpUntil(const std::function<bool()>& pred, int timeoutMs = 3000) {
+    bool pumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000) {
         return waitUntil(
             [&] {
                 platform_->processEvents();
@@ -122,7 +122,8 @@ TEST_F(X11PlatformTest, ButtonsAndWheelReachTheWindowUnderThePointer) {
     w.events().clear();
     for (auto b : {mbLeft, mbRight, mbMiddle}) {
         EXPECT_TRUE(platform_->sendButton(b, true));
-        EXPECT_TRUE(platform_->isKeyDown(static_cast<uint16_t>(b)));
+        // (jwm's click-to-focus grab may hold the press back for a moment)
+        EXPECT_TRUE(waitUntil([&] { return platform_->isKeyDown(static_cast<uint16_t>(b)); }));
         EXPECT_TRUE(platform_->sendButton(b, false));
     }
     EXPECT_FALSE(platform_->sendButton(static_cast<MouseButton>(3), true));
