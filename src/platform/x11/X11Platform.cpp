@@ -501,10 +501,28 @@ struct X11Platform::Impl {
     }
 
     // ---- keys ----
+    // The key that gives a keysym without Shift or AltGr (XKeysymToKeycode may name a key that
+    // has it only on a shifted level, such as "<" on the comma key). Rebuilt when the keyboard
+    // mapping changes.
+    mutable std::map<KeySym, ::KeyCode> plainKeys;
+    ::KeyCode keycodeOfKeysym(KeySym sym) const {
+        if (plainKeys.empty()) {
+            int minKc = 0, maxKc = 0;
+            XDisplayKeycodes(dpy, &minKc, &maxKc);
+            for (int kc = maxKc; kc >= minKc; --kc) {
+                const KeySym s = XkbKeycodeToKeysym(dpy, static_cast<::KeyCode>(kc), 0, 0);
+                if (s != NoSymbol)
+                    plainKeys[s] = static_cast<::KeyCode>(kc);  // lowest keycode wins
+            }
+        }
+        const auto it = plainKeys.find(sym);
+        return it != plainKeys.end() ? it->second : XKeysymToKeycode(dpy, sym);
+    }
+
     ::KeyCode keycodeOf(uint16_t vk, uint16_t scan, bool extended) const {
         if (vk) {
             if (const uint32_t sym = vkToKeysym(vk, extended)) {
-                if (::KeyCode kc = XKeysymToKeycode(dpy, sym))
+                if (::KeyCode kc = keycodeOfKeysym(sym))
                     return kc;
             }
             if (!scan)
@@ -1107,6 +1125,9 @@ void X11Platform::Impl::dispatch() {
             layout = true;
         } else if (ev.type == rrEventBase + RRNotify) {
             layout = true;
+        } else if (ev.type == MappingNotify) {
+            XRefreshKeyboardMapping(&ev.xmapping);
+            plainKeys.clear();
         } else if (ev.type == ConfigureNotify && ev.xconfigure.window == root) {
             layout = true;
         } else if (ev.type == PropertyNotify && ev.xproperty.window == root) {

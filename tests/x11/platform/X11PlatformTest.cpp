@@ -165,11 +165,12 @@ TEST_F(X11PlatformTest, KeysAreTypedThroughTheTables) {
     tap(0x31);  // 1 with Shift: !
     EXPECT_TRUE(platform_->sendKey(0xA0, 0, false, false));
     EXPECT_FALSE(platform_->isKeyDown(0x10));
-    tap(0, 0x1E);                                         // by scan code only: a
-    tap(0xBD);                                            // -
+    tap(0, 0x1E);  // by scan code only: a
+    tap(0xBD);     // -
+    tap(0xE2);     // the 102nd key's "<", not the comma key's shifted one
     EXPECT_FALSE(platform_->sendKey(0, 0, true, false));  // no key at all
-    EXPECT_TRUE(waitUntil([&] { return w.typedText().size() >= 5; }));
-    EXPECT_EQ(w.typedText(), "hi!a-");
+    EXPECT_TRUE(waitUntil([&] { return w.typedText().size() >= 6; }));
+    EXPECT_EQ(w.typedText(), "hi!a-<");
 
     // Extended Enter is the keypad's Enter key.
     w.events().clear();

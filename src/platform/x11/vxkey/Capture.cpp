@@ -30,9 +30,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "platform/InputCapture.h"
 #include "platform/KeyTables.h"
 #include "platform/Types.h"
 #include "platform/x11/X11Util.h"
@@ -40,6 +42,9 @@
 #include "shared/Messages.h"
 
 namespace vx::vxkey {
+
+static_assert(std::string_view(VXKEY_VERSION_TEXT) == kInputCaptureVersion,
+              "the component's version is the one the programs require");
 
 namespace {
 
