@@ -54,6 +54,8 @@ class X11Platform : public Platform {
     void unregisterOwnWindow(WindowId id) override;
 
     bool screenSaverRunning() const override;
+    // Follows logind over the system bus (X11SessionWatcher); needs the QCoreApplication to
+    // exist when it is called, and reports nothing where no logind runs.
     void setSessionHandler(std::function<void(SessionEvent)> handler) override;
 
     bool registerHotkey(int id, unsigned modifiers, uint16_t vk) override;
