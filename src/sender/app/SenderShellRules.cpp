@@ -102,14 +102,4 @@ std::optional<std::string> FirstConnectionHintText(int monitorSide, const std::s
     return msg;
 }
 
-std::string HelpAddress(const std::string& programDir, const std::string& languageId,
-                        const std::string& keyword, bool localManualExists,
-                        const std::string& webBase) {
-    const std::string anchor = keyword.empty() ? std::string() : "#" + keyword;
-    if (localManualExists)
-        return "file://" + WithTrailingSeparator(programDir) + "docs/" + languageId +
-               "/manual.htm" + anchor;
-    return WithTrailingSeparator(webBase) + "docs/" + languageId + "/manual.php" + anchor;
-}
-
 }  // namespace vx

@@ -1,7 +1,7 @@
 // The decisions of the sender's program shell as plain functions: which start-up check fails
 // first, which tray menu entries show, what a click on the tray icon does, how the version
 // result and the update messages of the connection thread change the update state, the
-// first-connection hint, the help address and the update launcher's command. TVXSendMain
+// first-connection hint and the update launcher's command. TVXSendMain
 // (the Qt main form) only carries out what these return.
 #pragma once
 
@@ -127,14 +127,5 @@ LauncherCommand SenderLauncherCommand(const std::string& programDir, const std::
 // 65 with the hotkey's name when a hotkey is set; nullopt when neither is set.
 std::optional<std::string> FirstConnectionHintText(int monitorSide, const std::string& hotkeyName,
                                                    const TextByNumber& text);
-
-// ---- help ----
-
-// The address the help opens: the manual beside the program ("docs/<language id>/manual.htm")
-// when it exists, else the web manual below webBase; "#keyword" as anchor when a keyword is
-// given. programDir ends with a separator.
-std::string HelpAddress(const std::string& programDir, const std::string& languageId,
-                        const std::string& keyword, bool localManualExists,
-                        const std::string& webBase);
 
 }  // namespace vx

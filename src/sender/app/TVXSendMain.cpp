@@ -12,7 +12,6 @@
 
 #include "platform/posix/InstanceLock.h"
 #include "sender/app/FileSignature.h"
-#include "sender/app/MenuTranslation.h"
 #include "shared/CursorResources.h"
 #include "shared/InputSynthesis.h"
 #include "shared/LocaleLanguage.h"
@@ -22,6 +21,8 @@
 #include "shared/VersionHelpers.h"
 #include "shared/ui/AboutBox.h"
 #include "shared/ui/CheckBoxDlg.h"
+#include "shared/ui/FormTranslator.h"
+#include "shared/ui/HelpLookup.h"
 #include "shared/ui/QtLabelPainter.h"
 #include "shared/ui/QtMessagePump.h"
 #include "shared/ui/StatusIconImages.h"
@@ -346,7 +347,7 @@ void TVXSendMain::TranslateUI() {
     QCoreApplication::setApplicationName(QString::fromStdString(appTitle_));
     TranslateShortcutNames(UILanguage);
     LoadDlgButtonCaptions([this](int n) { return T(n); });
-    TranslateByTag(UILanguage, TrayMenu);
+    TranslateForm(UILanguage, TrayMenu);
     if (About)
         About->Translate([this](int n) { return T(n); });
     UpdateTrayHint();
@@ -611,10 +612,9 @@ void TVXSendMain::ShowAbout() {
 }
 
 void TVXSendMain::ShowHelp(const std::string& keyword) {
-    const std::string programDir = DirectoryOf(opts_.programFile);
-    const std::string id = UILanguage.CurLanguageIDStr();
-    const bool local = fs_.FileExists(programDir + "docs/" + id + "/manual.htm");
-    opts_.dialogs->OpenUrl(HelpAddress(programDir, id, keyword, local, ProductWebBase()));
+    const HelpLookup help(DirectoryOf(opts_.programFile), UILanguage);
+    opts_.dialogs->OpenUrl(
+        help.Address(QString::fromStdString(keyword)).toString(QUrl::FullyEncoded).toStdString());
 }
 
 void TVXSendMain::Later(std::function<void()> fn) {

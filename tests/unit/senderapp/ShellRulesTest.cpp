@@ -161,14 +161,5 @@ TEST(SenderFirstConnection, HintText) {
     EXPECT_EQ(FirstConnectionHintText(3, "Ctrl-F12", Text), "Connected|side|key Ctrl-F12");
 }
 
-TEST(SenderHelp, Address) {
-    EXPECT_EQ(HelpAddress("/opt/v/", "09", "sender", true, "https://h.example/"),
-              "file:///opt/v/docs/09/manual.htm#sender");
-    EXPECT_EQ(HelpAddress("/opt/v", "07", "", true, "https://h.example/"),
-              "file:///opt/v/docs/07/manual.htm");
-    EXPECT_EQ(HelpAddress("/opt/v/", "07", "sender", false, "https://h.example"),
-              "https://h.example/docs/07/manual.php#sender");
-}
-
 }  // namespace
 }  // namespace vx
