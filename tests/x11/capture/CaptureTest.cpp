@@ -146,6 +146,8 @@ TEST_F(CaptureTest, VersionThreadIdAndQuit) {
     EXPECT_NE(tid_, static_cast<uint64_t>(getpid()));
     EXPECT_TRUE(capture_->postThreadMessage(tid_, WM_QUIT, 0, 0));
     EXPECT_TRUE(waitUntil([&] { return !threadExists(tid_); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return !capture_->postThreadMessage(tid_, MSG_CAPTURE_REMOTE, 1, 0); }));
     EXPECT_FALSE(capture_->postThreadMessage(tid_ + 100000, MSG_CAPTURE_REMOTE, 1, 0));
     EXPECT_EQ(SetHook(nullptr), 0u);
 }

@@ -152,13 +152,17 @@ class Capture {
         return tid_;
     }
 
-    void post(const ThreadMsg& m) {
+    // False once the thread has ended (after WM_QUIT).
+    bool post(const ThreadMsg& m) {
+        if (ended_)
+            return false;
         {
             std::lock_guard lock(inboxMutex_);
             inbox_.push_back(m);
         }
         const char c = 1;
         [[maybe_unused]] const ssize_t n = write(wake_[1], &c, 1);
+        return true;
     }
 
     void join() {
@@ -207,6 +211,7 @@ class Capture {
         releaseGrabs();
         XCloseDisplay(dpy_);
         dpy_ = nullptr;
+        ended_ = true;
     }
 
     void handleInbox() {
@@ -654,6 +659,7 @@ class Capture {
     uint64_t tid_ = 0;
     std::mutex inboxMutex_;
     std::deque<ThreadMsg> inbox_;
+    std::atomic<bool> ended_{false};
 
     // Owned by the capture thread.
     bool quit_ = false;
@@ -714,8 +720,7 @@ int VxkeyPostThreadMessage(uint64_t threadId, uint32_t msg, intptr_t wParam, int
     auto it = registry().find(threadId);
     if (it == registry().end())
         return 0;
-    it->second->post({msg, wParam, lParam});
-    return 1;
+    return it->second->post({msg, wParam, lParam}) ? 1 : 0;
 }
 
 void VxkeyUnhook(uint64_t threadId) {
