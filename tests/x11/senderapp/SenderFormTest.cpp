@@ -17,6 +17,7 @@
 #include "platform/x11/X11Platform.h"
 #include "sender/SenderMessages.h"
 #include "sender/app/TVXSendMain.h"
+#include "shared/CursorResources.h"
 #include "shared/InputSynthesis.h"
 #include "x11/common/XvfbSession.h"
 #include "x11/senderapp/SenderTestHome.h"
@@ -371,6 +372,27 @@ TEST_F(SenderFormTest, ExitSavesSettingsAndHidesTheIcon) {
     EXPECT_NE(saved.find("Port=" + std::to_string(port_ + 1)), std::string::npos) << saved;
     EXPECT_EQ(form_->Core()->SwitchKey(), 0);  // the hotkey is given back
     EXPECT_NE(saved.find("SwitchKey=123"), std::string::npos) << saved;
+}
+
+TEST_F(SenderFormTest, ExitDuringRemoteModeGivesThePointersBack) {
+    std::vector<CursorImage> before;
+    for (int i = 0; i < kSystemCursorCount; ++i)
+        before.push_back(platform_->systemCursor(i));
+    Start();
+    Post(MSG_TCP_REGISTERED);
+    Post(MSG_TCP_CURSOR_INDEX, 2);
+    ASSERT_EQ(form_->Status(), csRemote);
+    // Remote mode: every standard pointer is the blank one.
+    const CursorImage blank = BlankCursorImage();
+    for (int i = 0; i < kSystemCursorCount; ++i)
+        EXPECT_EQ(platform_->systemCursor(i), blank) << i;
+    bool closed = false;
+    QObject::connect(form_.get(), &TVXSendMain::Closed, [&] { closed = true; });
+    form_->Exit1->trigger();
+    ASSERT_TRUE(SpinUntil([&] { return closed; }));
+    for (int i = 0; i < kSystemCursorCount; ++i)
+        EXPECT_EQ(platform_->systemCursor(i), before[static_cast<size_t>(i)]) << i;
+    EXPECT_EQ(form_->Core()->CurInd(), -1);
 }
 
 TEST_F(SenderFormTest, ReceiverOnThisComputerEndsTheStart) {
