@@ -217,6 +217,8 @@ bool TVXSendMain::FormCreate() {
         const CheckBoxDlgResult r =
             opts_.dialogs->CheckBoxNotice(appTitle_, T(68), DlgButtons({dbOK}), T(200));
         settings_.setShowVMWarn(!r.checked);
+        if (closing_)
+            return false;  // closed while the notice was open
     }
 
     // 11. The input-capture thread.

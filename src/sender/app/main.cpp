@@ -109,11 +109,12 @@ int main(int argc, char** argv) {
     int rc = 0;
     {
         vx::TVXSendMain form(opts);
+        // Watched from the start: a signal during start-up ends the program in order too.
+        WatchTerminationSignals(form);
         if (form.FormCreate()) {
             QObject::connect(&form, &vx::TVXSendMain::Closed, &app, &QCoreApplication::quit,
                              Qt::QueuedConnection);
             form.StartHandOver();
-            WatchTerminationSignals(form);
             rc = app.exec();
         }
         form.FormDestroy();
