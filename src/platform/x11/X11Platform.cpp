@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <climits>
 #include <deque>
@@ -164,6 +165,23 @@ struct X11Platform::Impl {
     std::array<std::optional<CursorImage>, kSystemCursorCount> applied;
 
     int wheelAccV = 0, wheelAccH = 0;
+
+    // Blank pointers: replacing the named shapes misses cursors that programs created without
+    // a name, so while any shape is blank the pointer is also hidden outright (XFixes). The
+    // server shows it again when we say so or when our connection ends.
+    std::bitset<kSystemCursorCount> blankShapes;
+    bool pointerHidden = false;
+    void updateHidden() {
+        const bool hide = blankShapes.any();
+        if (hide == pointerHidden)
+            return;
+        if (hide)
+            XFixesHideCursor(dpy, root);
+        else
+            XFixesShowCursor(dpy, root);
+        pointerHidden = hide;
+        XSync(dpy, False);
+    }
 
     // Monitor cache: refreshed on layout events and at most every 500 ms without them.
     mutable std::vector<Monitor> monitorCache;
@@ -946,16 +964,24 @@ bool X11Platform::setSystemCursor(int index, const CursorImage& image) {
     std::lock_guard lock(d->mutex);
     // Handing back the image we reported for the user's own pointer restores the original
     // itself (all frames of an animated theme cursor, or the cursor-font glyph).
+    bool ok = false;
     if (image == d->original(index).image) {
-        if (!d->applyOriginal(index))
-            return false;
-        d->applied[index].reset();
-        return true;
+        ok = d->applyOriginal(index);
+        if (ok)
+            d->applied[index].reset();
+    } else {
+        ok = d->applyImage(index, image);
+        if (ok)
+            d->applied[index] = image;
     }
-    if (!d->applyImage(index, image))
-        return false;
-    d->applied[index] = image;
-    return true;
+    if (ok) {
+        const bool blank =
+            !image.empty() && std::all_of(image.pixels.begin(), image.pixels.end(),
+                                          [](uint32_t p) { return (p >> 24) < 128; });
+        d->blankShapes.set(static_cast<size_t>(index), blank);
+        d->updateHidden();
+    }
+    return ok;
 }
 
 // ---- windows ----

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace vx::test {
 
@@ -59,8 +60,11 @@ inline int runCommand(const std::string& cmd, std::string* out = nullptr, int ti
 class XvfbSession {
   public:
     struct Options {
-        int monitors = 2;
-        bool windowManager = true;
+        Options(int m = 2, bool wm = true, std::string fb = {})
+            : monitors(m), windowManager(wm), fbdir(std::move(fb)) {}
+        int monitors;
+        bool windowManager;
+        std::string fbdir;  // when set, Xvfb keeps its screen (with the pointer) in this folder
     };
 
     XvfbSession() : XvfbSession(Options{}) {}
@@ -69,7 +73,8 @@ class XvfbSession {
         const std::string cmd = repoRoot() + "/scripts/xvfb-session.sh start --size 2560x1024" +
                                 " --monitors " + std::to_string(o.monitors) + " --wm " +
                                 (o.windowManager ? "jwm" : "none") + " --owner " +
-                                std::to_string(getpid());
+                                std::to_string(getpid()) +
+                                (o.fbdir.empty() ? std::string() : " --fbdir '" + o.fbdir + "'");
         const int rc = runCommand(cmd, &out, 40);
         std::map<std::string, std::string> vars;
         size_t pos = 0;
