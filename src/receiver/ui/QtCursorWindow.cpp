@@ -6,6 +6,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "shared/CursorResources.h"
 #include "shared/ui/QtLabelPainter.h"
@@ -26,19 +28,10 @@ xcb_connection_t* XcbConnection() {
     return x11 ? x11->connection() : nullptr;
 }
 
-// Requests made directly on Qt's connection go out once per pass of the event loop.
-void FlushSoon(xcb_connection_t* c) {
-    static bool queued = false;
-    if (queued)
-        return;
-    queued = true;
-    QMetaObject::invokeMethod(
-        qGuiApp,
-        [c] {
-            queued = false;
-            xcb_flush(c);
-        },
-        Qt::QueuedConnection);
+// The windows whose move waits for the end of this pass of the event loop.
+std::vector<QtCursorSurface*>& PendingMoves() {
+    static std::vector<QtCursorSurface*> pending;
+    return pending;
 }
 #endif
 
@@ -128,6 +121,12 @@ QtCursorSurface::QtCursorSurface(Platform* platform)
 }
 
 QtCursorSurface::~QtCursorSurface() {
+#if VX_HAVE_XCB
+    if (movePending_) {
+        auto& p = PendingMoves();
+        p.erase(std::remove(p.begin(), p.end(), this), p.end());
+    }
+#endif
     if (platform_)
         platform_->unregisterOwnWindow(w_->id);
 }
@@ -136,20 +135,49 @@ WindowId QtCursorSurface::windowId() const {
     return w_->id;
 }
 
+void QtCursorSurface::sendMove() {
+#if VX_HAVE_XCB
+    movePending_ = false;
+    if (xcb_connection_t* c = XcbConnection()) {
+        const uint32_t values[] = {static_cast<uint32_t>(corner_.x),
+                                   static_cast<uint32_t>(corner_.y)};
+        xcb_configure_window(c, static_cast<xcb_window_t>(w_->id),
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    }
+#endif
+}
+
+void QtCursorSurface::sendPendingMoves() {
+#if VX_HAVE_XCB
+    auto& p = PendingMoves();
+    for (QtCursorSurface* s : p)
+        s->sendMove();
+    p.clear();
+    if (xcb_connection_t* c = XcbConnection())
+        xcb_flush(c);
+#endif
+}
+
 void QtCursorSurface::moveTo(Point corner) {
     corner_ = corner;
 #if VX_HAVE_XCB
-    // A move is the one thing a cursor window does often (every pointer report of its sender):
-    // one ConfigureWindow request, sent with the others of this pass of the event loop. Qt's
-    // own path also rewrites the size hints and flushes the connection on every move. Qt learns
-    // the new place from the server's ConfigureNotify; its own geometry calls (render) always
-    // pass corner_, so they never put the window back to an older place.
-    if (xcb_connection_t* c = XcbConnection()) {
-        const uint32_t values[] = {static_cast<uint32_t>(corner.x),
-                                   static_cast<uint32_t>(corner.y)};
-        xcb_configure_window(c, static_cast<xcb_window_t>(w_->id),
-                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
-        FlushSoon(c);
+    // A move is the one thing a cursor window does often (every pointer report of its sender).
+    // The window goes to its latest place at the end of this pass of the event loop, with one
+    // ConfigureWindow request for all the moves it got in the pass, and all windows' requests
+    // in one write. When the X server falls behind, the messages pile up, a pass handles more
+    // of them and the windows skip the places in between. (Qt's own path would also rewrite
+    // the size hints and flush the connection on every move.) Qt learns the new place from the
+    // server's ConfigureNotify; its own geometry calls (render) always pass corner_, so they
+    // never put the window back to an older place.
+    if (XcbConnection()) {
+        if (!movePending_) {
+            movePending_ = true;
+            auto& p = PendingMoves();
+            if (p.empty())
+                QMetaObject::invokeMethod(qGuiApp, &QtCursorSurface::sendPendingMoves,
+                                          Qt::QueuedConnection);
+            p.push_back(this);
+        }
     } else {
         w_->move(corner.x, corner.y);
     }
@@ -172,7 +200,9 @@ void QtCursorSurface::setShown(bool shown) {
     if (shown == w_->isVisible())
         return;
     if (shown) {
-        // Shape and size are in place before the window first appears.
+        // Place, shape and size are right before the window first appears.
+        if (movePending_)
+            sendMove();
         if (w_->dirty)
             w_->render();
         w_->show();

@@ -38,11 +38,16 @@ class QtCursorSurface : public CursorFrmSurface {
     class Widget;
 
   private:
+    // Moves wait for the end of the event loop's pass (see moveTo).
+    void sendMove();
+    static void sendPendingMoves();
+
     static constexpr std::chrono::milliseconds kRaiseEvery{250};
     Platform* platform_;
     std::unique_ptr<Widget> w_;
     std::chrono::steady_clock::time_point lastRaise_{};
     Point corner_{0, 0};
+    bool movePending_ = false;
 };
 
 // Makes TCursorFrm windows on Qt surfaces. The pointer resources must be initialised
