@@ -164,17 +164,17 @@ TEST(SessionWatcher, FollowsLogindAndStaysQuietWithoutIt) {
     // A round trip on the bus: our match rules are in place before the first signal.
     QDBusConnection::systemBus().interface()->isServiceRegistered("org.freedesktop.login1");
 
-    auto send = [&](char c, size_t expected) {
+    auto send = [&](char c, size_t expected, int timeoutMs = 5000) {
         [[maybe_unused]] auto n = write(cmd[1], &c, 1);
         return waitUntil(
             [&] {
                 app.processEvents(QEventLoop::AllEvents, 10);
                 return events.size() >= expected;
             },
-            5000);
+            timeoutMs);
     };
     EXPECT_TRUE(send('L', 1));
-    send('L', 2);  // a second Lock while locked is not reported again
+    EXPECT_FALSE(send('L', 2, 300));  // a second Lock while locked is not reported again
     EXPECT_TRUE(send('U', 2));
     EXPECT_TRUE(send('H', 3));  // the locker's LockedHint
     EXPECT_TRUE(send('D', 4));
