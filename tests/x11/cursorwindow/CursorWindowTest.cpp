@@ -490,3 +490,40 @@ TEST_F(CursorWindowTest, MovingCursorComesBackAboveWindowsRaisedLater) {
     XDestroyWindow(other, cover);
     XCloseDisplay(other);
 }
+
+TEST_F(CursorWindowTest, ManyMovesInOnePassLandAtTheLastPlace) {
+    auto where = [&](WindowId id) {
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(dpy_, static_cast<Window>(id), DefaultRootWindow(dpy_), 0, 0, &x, &y,
+                              &child);
+        return Point{x, y};
+    };
+    auto w = window("Mover", 0x00FF00, {200, 200});
+    w->showWindow();
+    ASSERT_TRUE(pump([&] { return Mapped(dpy_, w->windowId()); }));
+    ASSERT_TRUE(pump([&] { return where(w->windowId()) == Point{200, 200}; }));
+    // A burst of reports handled in one pass, then a new label (the window grows) in the same
+    // pass: the window ends where the last report put it, at its new size.
+    for (int i = 1; i <= 50; ++i)
+        w->SetFormPosition(w->cursorPos().x + 3, w->cursorPos().y + 1);
+    w->SetCursorName("Mover with a longer label");
+    w->repaint();
+    const Point last = w->position();
+    EXPECT_EQ(last, (Point{350, 250}));
+    EXPECT_TRUE(pump([&] { return where(w->windowId()) == last; }));
+    XWindowAttributes a{};
+    XGetWindowAttributes(dpy_, static_cast<Window>(w->windowId()), &a);
+    EXPECT_EQ(a.width, w->Picture().clientSize.width);
+    settle(100);
+    EXPECT_EQ(where(w->windowId()), last);
+
+    // A hidden window moved and shown in one pass appears at its new place.
+    w->hideWindow();
+    ASSERT_TRUE(pump([&] { return !Mapped(dpy_, w->windowId()); }));
+    w->setPosition({600, 400});
+    w->showWindow();
+    // From the moment it is mapped (the move went out before the map).
+    ASSERT_TRUE(pump([&] { return Mapped(dpy_, w->windowId()); }));
+    EXPECT_EQ(where(w->windowId()), (Point{600, 400}));
+}
