@@ -34,6 +34,8 @@ namespace {
 constexpr const char* kReceiverLockName = "Vellox_Receiver";
 constexpr const char* kSenderChannelName = "Vellox_Sender";
 constexpr const char* kHelpKeyword = "sender";
+constexpr const char* kNoTrayHostText =
+    "No notification area is available: the program runs without its tray icon.";
 
 // Built-in captions of the tray menu (the language replaces them by tag).
 struct MenuEntry {
@@ -99,10 +101,9 @@ void TVXSendMain::CreateTray() {
         TrayClick(opts_.platform ? GetModifierState(*opts_.platform) : 0, pos);
     };
     Tray->OnNoTrayHost = [this] {
-        const std::string text =
-            "No notification area is available: the program runs without its tray icon.";
-        DebugLog_.Add(text);
-        std::fprintf(stderr, "%s: %s\n", appTitle_.c_str(), text.c_str());
+        noTrayHost_ = true;
+        std::fprintf(stderr, "%s: %s\n", appTitle_.c_str(), kNoTrayHostText);
+        LogNoTrayHost();
     };
 
     TrayMenu = new QMenu();
@@ -241,6 +242,7 @@ bool TVXSendMain::FormCreate() {
                            GetOSDescription(), static_cast<int>(mons.size()),
                            opts_.platform->virtualDesktop());
     }
+    LogNoTrayHost();
 
     // 14. The capture thread learns the hotkey.
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -456,8 +458,18 @@ void TVXSendMain::HandleCopyData(uint32_t number, const std::string& text) {
 }
 
 void TVXSendMain::ActivateLogAtRunTime() {
-    if (!folders_.LogBaseDir.empty())
-        ActivateDebugLog(DebugLog_, clock_, folders_.LogBaseDir, kSenderLogPattern);
+    if (!folders_.LogBaseDir.empty() &&
+        ActivateDebugLog(DebugLog_, clock_, folders_.LogBaseDir, kSenderLogPattern))
+        LogNoTrayHost();
+}
+
+// The missing notification area is told once on standard error when it is found, and once in
+// the debug log as soon as the log is on (it may be switched on only later).
+void TVXSendMain::LogNoTrayHost() {
+    if (!noTrayHost_ || noTrayLogged_ || !DebugLog_.Active())
+        return;
+    noTrayLogged_ = true;
+    DebugLog_.Add(kNoTrayHostText);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -180,6 +180,7 @@ class TVXSendMain : public QObject, public SenderUi {
     void OnUpdateQuestion();
     void OnSetupResult(bool success);
     void ActivateLogAtRunTime();
+    void LogNoTrayHost();
     std::string HotkeyName() const;
     // Runs fn on the main loop's next turn: message boxes never open inside a message handler,
     // so the messages behind it keep their order.
@@ -222,6 +223,8 @@ class TVXSendMain : public QObject, public SenderUi {
     bool pendingKeysDisabled_ = false;
     uint64_t HookThreadId_ = 0;
     bool created_ = false;
+    bool noTrayHost_ = false;
+    bool noTrayLogged_ = false;
     bool cursorsSaved_ = false;
     bool destroyed_ = false;
     bool closing_ = false;

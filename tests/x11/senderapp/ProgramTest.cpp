@@ -96,7 +96,7 @@ TEST_F(SenderProgramTest, DebugLogSecondCopyAndCloseRequest) {
 
 TEST_F(SenderProgramTest, RunsWithoutNotificationAreaAndSaysSoOnce) {
     StartDesktop(false);
-    auto first = Start({});
+    auto first = Start({"-debug"});
     ASSERT_TRUE(waitUntil([&] { return Listening(); }, 15000)) << test::ReadFile(Output());
     ASSERT_TRUE(waitUntil(
         [&] { return test::ReadFile(Output()).find("No notification area") != std::string::npos; },
@@ -110,6 +110,9 @@ TEST_F(SenderProgramTest, RunsWithoutNotificationAreaAndSaysSoOnce) {
     EXPECT_EQ(first->waitExit(10000), 0);
     const std::string out = test::ReadFile(Output());
     EXPECT_EQ(out.find("No notification area"), out.rfind("No notification area")) << out;
+    const std::string log = home_->DebugLog();
+    EXPECT_NE(log.find("No notification area"), std::string::npos) << log;
+    EXPECT_EQ(log.find("No notification area"), log.rfind("No notification area")) << log;
 }
 
 TEST_F(SenderProgramTest, TerminationSignalEndsInOrder) {
