@@ -395,6 +395,48 @@ TEST_F(SenderFormTest, ExitDuringRemoteModeGivesThePointersBack) {
     EXPECT_EQ(form_->Core()->CurInd(), -1);
 }
 
+TEST_F(SenderFormTest, SessionLockDropsTheConnectionAndUnlockReconnects) {
+    Start({"-debug"});
+    form_->TimeoutTimerTick();  // the connection thread runs again
+    form_->TimeoutTimer->stop();
+    ASSERT_EQ(form_->Core()->LastIP(), "127.0.0.1");
+    Post(WM_WTSSESSION_CHANGE, 7);
+    EXPECT_TRUE(form_->Core()->LastIP().empty());
+    EXPECT_EQ(form_->Core()->TCPClient(), nullptr);
+    // While locked, a tick starts nothing.
+    form_->TimeoutTimerTick();
+    form_->TimeoutTimer->stop();
+    EXPECT_EQ(form_->Core()->TCPClient(), nullptr);
+    Post(WM_WTSSESSION_CHANGE, 8);
+    EXPECT_EQ(form_->Core()->LastIP(), "127.0.0.1");
+    EXPECT_NE(form_->Core()->TCPClient(), nullptr);
+    Post(WM_WTSSESSION_CHANGE, 5);
+    const std::string log = home_->DebugLog();
+    EXPECT_NE(log.find(") Session locked"), std::string::npos) << log;
+    EXPECT_NE(log.find(") Session UNlocked"), std::string::npos) << log;
+    EXPECT_NE(log.find(") Session unlocked: Connect"), std::string::npos) << log;
+    EXPECT_NE(log.find(") Session change: 5"), std::string::npos) << log;
+}
+
+TEST_F(SenderFormTest, ScreenSaverDropsTheConnection) {
+    Start({"-debug"});
+    form_->TimeoutTimerTick();
+    form_->TimeoutTimer->stop();
+    ASSERT_NE(form_->Core()->TCPClient(), nullptr);
+    session_->run("xset s activate");
+    if (!platform_->screenSaverRunning())
+        GTEST_SKIP() << "the X server's screen saver cannot be started here";
+    form_->TimeoutTimerTick();
+    form_->TimeoutTimer->stop();
+    EXPECT_EQ(form_->Core()->TCPClient(), nullptr);
+    EXPECT_NE(home_->DebugLog().find("Screensaver running: DisConnect"), std::string::npos);
+    session_->run("xset s reset");
+    ASSERT_TRUE(SpinUntil([&] { return !platform_->screenSaverRunning(); }));
+    form_->TimeoutTimerTick();
+    form_->TimeoutTimer->stop();
+    EXPECT_NE(form_->Core()->TCPClient(), nullptr);
+}
+
 TEST_F(SenderFormTest, ReceiverOnThisComputerEndsTheStart) {
     InstanceLock receiver("Vellox_Receiver", home_->runDir());
     ASSERT_TRUE(receiver.tryLock());
