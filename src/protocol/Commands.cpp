@@ -46,6 +46,11 @@ int Params::intOr(size_t i, int def, int absent) const {
 
 Params splitParams(std::string_view text) {
     std::vector<std::string> out;
+    size_t count = 0;
+    for (size_t k = 0; k < text.size(); ++k)
+        if (text[k] != ' ' && (k == 0 || text[k - 1] == ' '))
+            ++count;
+    out.reserve(count);
     size_t i = 0;
     while (i < text.size()) {
         while (i < text.size() && text[i] == ' ')

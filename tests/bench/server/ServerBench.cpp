@@ -291,8 +291,9 @@ Result runLoad(int port, int n, double seconds, bool receiver) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-    std::printf("Lockstep MOVECURSORREL, %.1f s per server and N (median of 5 rounds)\n", seconds);
+    std::printf("Lockstep MOVECURSORREL, %.1f s per server and N (median of 10 rounds)\n", seconds);
     std::printf("%4s  %-8s %12s %10s %10s %14s %8s\n", "N", "server", "cmds/s", "p50 us", "p99 us",
                 "min/sender/s", "ratio");
     std::vector<int> ns = {1, 8, 98};
@@ -301,11 +302,11 @@ int main(int argc, char** argv) {
         for (int i = 2; i < argc; ++i)
             ns.push_back(std::atoi(argv[i]));
     }
-    // The machine is shared: baseline and receiver runs alternate in short rounds and the
-    // medians are compared, so a load spike hits both alike.
-    constexpr int kRounds = 5;
+    // The machine is shared: baseline and receiver runs alternate in short rounds, each round's
+    // receiver is compared with the baseline run just before it, and the medians are printed,
+    // so a load spike hits both alike.
+    constexpr int kRounds = 10;
     for (int n : ns) {
-        std::vector<double> baseRates, recvRates;
         std::vector<Result> base, recv;
         for (int round = 0; round < kRounds; ++round) {
             {
@@ -323,10 +324,16 @@ int main(int argc, char** argv) {
             return v[v.size() / 2];
         };
         const Result b = median(base), r = median(recv);
+        std::vector<double> ratios;
+        for (int i = 0; i < kRounds; ++i)
+            ratios.push_back(recv[static_cast<size_t>(i)].perSecond /
+                             std::max(1.0, base[static_cast<size_t>(i)].perSecond));
+        std::sort(ratios.begin(), ratios.end());
+        const double ratio = ratios[ratios.size() / 2];
         std::printf("%4d  %-8s %12.0f %10.1f %10.1f %14.0f %8s\n", n, "baseline", b.perSecond,
                     b.p50us, b.p99us, b.minSenderRate, "");
         std::printf("%4d  %-8s %12.0f %10.1f %10.1f %14.0f %8.2f\n", n, "receiver", r.perSecond,
-                    r.p50us, r.p99us, r.minSenderRate, r.perSecond / b.perSecond);
+                    r.p50us, r.p99us, r.minSenderRate, ratio);
     }
 
     // Memory: idle connections and connect/disconnect cycles against the receiver.
