@@ -16,7 +16,9 @@ QAction* item(QMenu& menu, const char* caption, int tag) {
 }  // namespace
 
 RecvTray::RecvTray(QObject* parent)
-    : QObject(parent), tray_(std::make_unique<TTrayIconEx>(this)), menu_(std::make_unique<QMenu>()) {
+    : QObject(parent),
+      tray_(std::make_unique<TTrayIconEx>(this)),
+      menu_(std::make_unique<QMenu>()) {
     tray_->setObjectName(QStringLiteral("Tray"));
     menu_->setObjectName(QStringLiteral("TrayMenu"));
     About1 = item(*menu_, "&About", 900);

@@ -44,9 +44,7 @@ QString q(const std::string& s) {
 }  // namespace
 
 TVXRecvMain::TVXRecvMain(Deps deps, QObject* parent)
-    : QObject(parent),
-      d_(std::move(deps)),
-      settingsFile_(d_.fs) {
+    : QObject(parent), d_(std::move(deps)), settingsFile_(d_.fs) {
     if (!d_.folderEnv.fs)
         d_.folderEnv.fs = &d_.fs;
     if (!d_.localAddresses)
@@ -64,9 +62,8 @@ TVXRecvMain::TVXRecvMain(Deps deps, QObject* parent)
     uiLanguage_.SetAppName(kAppName);
 
     settings_.SetSecretStore(d_.secrets);
-    settings_.SetOnChange([this](ReceiverSettingsFile::Setting s, bool changed) {
-        onSettingChanged(s, changed);
-    });
+    settings_.SetOnChange(
+        [this](ReceiverSettingsFile::Setting s, bool changed) { onSettingChanged(s, changed); });
     settings_.SetOnSaveError([this](const std::string& reason) {
         d_.ui.MessageBox(q(Text(kTextWarningCaption)), q(Text(kTextSaveFailed) + "\r" + reason),
                          RecvUserInterface::Icon::Warning, DlgButtons({dbOK}));
@@ -153,8 +150,8 @@ bool TVXRecvMain::FormCreate() {
 
     // 8. The core with the cursor registry; its messages are this form's.
     core_ = std::make_unique<ReceiverCore>(
-        ReceiverCore::Deps{d_.platform, d_.capture, d_.cursorWindows, d_.pointerImages, d_.clock,
-                           this, {}},
+        ReceiverCore::Deps{
+            d_.platform, d_.capture, d_.cursorWindows, d_.pointerImages, d_.clock, this, {}},
         coreSettings());
     core_->queue().setHandler([this](const Message& m) { return handleMessage(m); });
     pump_ = std::make_unique<QtMessagePump>(core_->queue());
@@ -164,7 +161,7 @@ bool TVXRecvMain::FormCreate() {
         [this] {
             DiscoveryContext ctx;
             ctx.ownAddresses = ipMon_->Addresses();
-            ctx.tcpPort = core_ ? core_->Settings().TCPPort : settings_.TCPPort();
+            ctx.tcpPort = tcpPort();
             ctx.showMultRec = settings_.ShowMultRec();
             ctx.loopbackIsOwn = d_.loopbackIsOwn;
             return ctx;
@@ -486,7 +483,7 @@ void TVXRecvMain::UpdateTrayHint() {
     facts.titleWithVersion = GetTitleWithVersion(appTitle_);
     facts.status = Status();
     facts.localAddresses = ipMon_ ? ipMon_->Addresses() : std::vector<std::string>{};
-    facts.tcpPort = core_->Settings().TCPPort;
+    facts.tcpPort = tcpPort();
     facts.clientsCount = ClientsCount();
     facts.cursorCount = core_->VC().CursorCount();
     tray_->Icon().setHint(q(RecvTrayHint(facts, [this](int n) { return Text(n); })));
@@ -509,7 +506,7 @@ void TVXRecvMain::DelayTimerTimer() {
     // CheckUpdateDue (Part 2.9) belongs here once the online updates are part of the program.
     // The announcement tells other receivers on the network that this one started (Part 1.2).
     if (udp_)
-        udp_->Broadcast(kDiscoveryAnnouncement, kDiscoveryAnnouncementPort);
+        udp_->Broadcast(kDiscoveryAnnouncement, d_.announcementPort);
 }
 
 void TVXRecvMain::TimeoutTimerTimer() {
@@ -535,6 +532,12 @@ ReceiverSettings TVXRecvMain::coreSettings() const {
     s.AllowedApps = settings_.AllowedApps();
     s.TempDir = folders_.TempDir;
     return s;
+}
+
+int TVXRecvMain::tcpPort() const {
+    if (core_ && core_->Server().active())
+        return core_->Server().port();
+    return core_ ? core_->Settings().TCPPort : settings_.TCPPort();
 }
 
 void TVXRecvMain::syncCoreSettings() {
@@ -626,9 +629,9 @@ void TVXRecvMain::setInterfaceLanguage(int value) {
         isDefaultLanguage_ = false;
     } else {
         // The language of the user's locale, if the file has it; else the current one stays.
-        const int fromLocale =
-            LanguageSettingDefault(d_.localeLanguageIdHex(),
-                                   [this](int langId) { return uiLanguage_.IndexOfLangID(langId); });
+        const int fromLocale = LanguageSettingDefault(d_.localeLanguageIdHex(), [this](int langId) {
+            return uiLanguage_.IndexOfLangID(langId);
+        });
         if (fromLocale > 0)
             uiLanguage_.SetCurrentLanguage(fromLocale - 1);
         isDefaultLanguage_ = true;

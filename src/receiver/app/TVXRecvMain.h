@@ -35,6 +35,7 @@
 #include "shared/Logger.h"
 #include "shared/SecretStore.h"
 #include "shared/SettingsFile.h"
+#include "shared/ui/CheckBoxDlg.h"
 
 namespace vx {
 
@@ -56,6 +57,17 @@ class TVXRecvMain : public QObject, public ReceiverHooks {
     Q_OBJECT
   public:
     struct Deps {
+        Deps(Platform& platform_, InputCapture& capture_, CursorWindowFactory& cursorWindows_,
+             PointerImages& pointerImages_, Clock& clock_, RecvUserInterface& ui_, FileSystem& fs_,
+             TLogger& debugLog_)
+            : platform(platform_),
+              capture(capture_),
+              cursorWindows(cursorWindows_),
+              pointerImages(pointerImages_),
+              clock(clock_),
+              ui(ui_),
+              fs(fs_),
+              debugLog(debugLog_) {}
         Platform& platform;
         InputCapture& capture;
         CursorWindowFactory& cursorWindows;
@@ -90,6 +102,9 @@ class TVXRecvMain : public QObject, public ReceiverHooks {
         // A datagram from 127.0.0.0/8 counts as one of the receiver's own (tests switch it off
         // to play a second receiver on the same computer).
         bool loopbackIsOwn = true;
+        // Where the start-up announcement goes (Part 1.2: always 1281; tests use their own
+        // port so that they do not disturb receivers elsewhere).
+        int announcementPort = 1281;
     };
 
     // What the start-up checks decided.
@@ -205,6 +220,8 @@ class TVXRecvMain : public QObject, public ReceiverHooks {
     void writeStartBlock();
     int errorBox(int textNumber, TDlgButtons buttons);
     ReceiverSettings coreSettings() const;
+    // The TCP command port: the one the server listens on, else the setting.
+    int tcpPort() const;
 
     Deps d_;
     // ---- state fields of Part 2.5 ----

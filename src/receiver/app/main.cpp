@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     vx::LibSecretStore secrets;
     vx::QtRecvUserInterface ui({});
 
-    vx::TVXRecvMain::Deps deps{*platform, capture, cursorWindows, pointerImages, clock, ui, fs,
-                               debugLog};
+    vx::TVXRecvMain::Deps deps(*platform, capture, cursorWindows, pointerImages, clock, ui, fs,
+                               debugLog);
     deps.cursorResources = &resources;
     deps.joinCapture = [](uint64_t threadId) { VxkeyUnhook(threadId); };
     deps.folderEnv = vx::FolderEnvironment::System(fs);

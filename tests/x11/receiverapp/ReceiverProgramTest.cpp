@@ -145,9 +145,9 @@ class ReceiverProgram : public ::testing::Test {
     }
 
     void writeConfig(const std::string& more) {
-        std::ofstream(configFile()) << "[Network]\nTCPPort=" << tcpPort << "\nUDPPort=" << udpPort
-                                    << "\n"
-                                    << more;
+        std::ofstream(configFile())
+            << "[Network]\nTCPPort=" << tcpPort << "\nUDPPort=" << udpPort << "\n"
+            << more;
     }
     fs::path configFile() const { return root_ / "config" / "Vellox" / "config.ini"; }
     std::string runtime() const { return (root_ / "rt").string(); }
@@ -292,7 +292,7 @@ TEST_F(ReceiverProgram, StartsInTheTrayAnswersSearchesGreetsSendersAndEndsOnSigt
     // The icon sits in the notification area; nothing else of the program is on screen.
     const std::string icon = trayIcon(r.pid());
     EXPECT_FALSE(icon.empty()) << "no tray icon";
-    EXPECT_TRUE(windowsOf(r.pid(), "--onlyvisible --name 'Vellox'").empty());
+    EXPECT_EQ(windowsOf(r.pid(), "--onlyvisible"), std::vector<std::string>{icon});
     // A termination signal ends it in order: the settings are written.
     r.signal(SIGTERM);
     EXPECT_EQ(r.wait(10000), 0);
@@ -312,8 +312,8 @@ TEST_F(ReceiverProgram, ASecondCopyHandsOverItsRequestAndEnds) {
     EXPECT_EQ(empty.wait(10000), 0);
     Process& debug = receiver({"-Debug"});
     EXPECT_EQ(debug.wait(10000), 0);
-    EXPECT_TRUE(waitUntil([&] { return fs::exists(root_ / "home/Desktop/Debug_Vellox_Receiver"); },
-                          5000));
+    EXPECT_TRUE(
+        waitUntil([&] { return fs::exists(root_ / "home/Desktop/Debug_Vellox_Receiver"); }, 5000));
     EXPECT_TRUE(r.running());
     r.signal(SIGTERM);
     EXPECT_EQ(r.wait(10000), 0);
