@@ -79,11 +79,11 @@ bool ReceiverCore::Start(std::string* error) {
         return false;
     }
     vc_->SetHookThreadId(hookThreadId_);
-    const int port = Settings().TCPPort;
-    if (!server_.start(port, error))
-        return false;
+    // The sweep (and the screen-saver watch with it) runs even when the port is taken: the
+    // program goes on without senders until the port changes.
     timeoutTimer_->start();
-    return true;
+    const int port = Settings().TCPPort;
+    return server_.start(port, error);
 }
 
 void ReceiverCore::Close() {

@@ -61,7 +61,9 @@ class ReceiverCore {
     ReceiverCore& operator=(const ReceiverCore&) = delete;
 
     // Start-up share: checks the input-capture component's version, SetHook (HookThreadId),
-    // starts the command server on TCPPort and the client time-out timer.
+    // starts the client time-out timer and the command server on TCPPort. False with a reason
+    // when a step fails; when only the server could not listen, HookThreadId() is set and the
+    // timer runs.
     bool Start(std::string* error = nullptr);
     // Closing: stops the server and handles the messages its connections still owe for at most
     // 1000 ms, then ends the input-capture thread.

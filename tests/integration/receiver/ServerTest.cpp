@@ -404,3 +404,39 @@ TEST_F(Server, ClosingEndsEveryConnectionAndHandlesWhatTheyOwe) {
     EXPECT_EQ(core->ConnectCount(), 0);
     EXPECT_NE(core->VC().CursorAt(1), nullptr);  // the ADDCURSOR owed was carried out
 }
+
+TEST(ServerStart, ATakenPortLeavesTheReceiverRunningWithoutSenders) {
+    const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    ASSERT_EQ(::bind(blocker, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(blocker, 1), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(blocker, reinterpret_cast<sockaddr*>(&addr), &len);
+    const int taken = ntohs(addr.sin_port);
+
+    SimPlatform sim;
+    SimInputCapture capture;
+    SimCursorWindowFactory factory{sim, &sim};
+    RecordingPointerImages images;
+    ManualClock clock;
+    ReceiverSettings s;
+    s.TCPPort = taken;
+    ReceiverCore core({sim, capture, factory, images, clock, nullptr, {}}, s);
+    std::string err;
+    EXPECT_FALSE(core.Start(&err));
+    EXPECT_NE(err.find("bind"), std::string::npos) << err;
+    EXPECT_FALSE(core.Server().active());
+    EXPECT_EQ(core.HookThreadId(), capture.threadId);
+    // The sweep still runs: it notices the screen saver.
+    sim.screenSaver = true;
+    clock.advance(5000);
+    EXPECT_TRUE(core.ScrDisabled());
+    // Once the port is free, a port change brings the server up.
+    ::close(blocker);
+    EXPECT_TRUE(core.SetTCPPort(taken));
+    RawClient c;
+    ASSERT_TRUE(c.connect(taken));
+    EXPECT_EQ(c.readLine(), std::optional<std::string>("204"));
+    core.Close();
+}
