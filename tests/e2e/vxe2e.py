@@ -129,7 +129,7 @@ class Program:
 
     def debug_log(self) -> str:
         """The text of the program's newest debug log file ("" when there is none yet)."""
-        files = sorted(self.log_dir.glob("*_debug_*.txt"), key=lambda p: p.stat().st_mtime)
+        files = sorted(self.log_dir.rglob("*_debug_*.txt"), key=lambda p: p.stat().st_mtime)
         if not files:
             return ""
         return files[-1].read_text(encoding="utf-8", errors="replace")
@@ -204,10 +204,10 @@ class Session:
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         env.update(env_extra or {})
         stdout_path = self.artefacts / f"{name}.out"
-        f = stdout_path.open("w")
-        proc = subprocess.Popen([str(self.bin_dir / exe), *args], env=env, stdout=f,
-                                stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                start_new_session=True)
+        with stdout_path.open("w") as f:
+            proc = subprocess.Popen([str(self.bin_dir / exe), *args], env=env, stdout=f,
+                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                    start_new_session=True)
         p = Program(name, proc, home, home / "Desktop", stdout_path)
         self.programs.append(p)
         return p
@@ -252,6 +252,7 @@ class Session:
                     os.killpg(proc.pid, signal.SIGKILL)
                 except ProcessLookupError:
                     pass
+            proc.wait(timeout=10)
         for d in self.desktops:
             subprocess.run([str(XVFB_SESSION), "stop", *map(str, d.pids)], timeout=30)
             if d.session_dir:
