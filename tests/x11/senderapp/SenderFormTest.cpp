@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <fstream>
 #include <memory>
 
 #include "platform/posix/InstanceLock.h"
@@ -18,6 +19,7 @@
 #include "sender/SenderMessages.h"
 #include "sender/app/TVXSendMain.h"
 #include "shared/CursorResources.h"
+#include "shared/FileSystem.h"
 #include "shared/InputSynthesis.h"
 #include "x11/common/XvfbSession.h"
 #include "x11/senderapp/SenderTestHome.h"
@@ -65,8 +67,9 @@ class FakeDialogs : public SenderDialogs {
         return {mrOk, tick};
     }
     void OpenUrl(const std::string& url) override { urls.push_back(url); }
-    bool StartProgram(const std::string& program, const std::vector<std::string>&) override {
+    bool StartProgram(const std::string& program, const std::vector<std::string>& args) override {
         started.push_back(program);
+        startedArgs.push_back(args);
         return true;
     }
 
@@ -74,6 +77,7 @@ class FakeDialogs : public SenderDialogs {
     std::vector<std::string> notices;
     std::vector<std::string> urls;
     std::vector<std::string> started;
+    std::vector<std::vector<std::string>> startedArgs;
     int answer = mrNo;
     bool tick = true;
 };
@@ -348,6 +352,49 @@ TEST_F(SenderFormTest, ReceivedSetupWithoutGoodSignatureIsNeverRun) {
     EXPECT_EQ(dialogs_.boxes[1].text, form_->T(51));
     ASSERT_EQ(dialogs_.urls.size(), 1u);
     EXPECT_NE(dialogs_.urls[0].find("download.htm"), std::string::npos);
+}
+
+// A setup file signed by the publisher whose key ships beside the program starts the update
+// launcher with the setup file and its switches.
+TEST_F(SenderFormTest, SignedSetupStartsTheUpdateLauncher) {
+    if (test::runCommand("gpg --version") != 0)
+        GTEST_SKIP() << "gpg is not installed";
+    // A program folder of the test's own, with the language file and the publisher key.
+    const std::string programDir = home_->root() + "/program/";
+    const std::string gnupg = home_->root() + "/gnupg";
+    const std::string binDir = DirectoryOf(VX_SENDER_PROGRAM);
+    ASSERT_EQ(test::runCommand("mkdir -p '" + programDir + "' && mkdir -m 700 '" + gnupg +
+                               "' && ln -s '" + binDir + "vxslang.lng' '" + programDir + "'"),
+              0);
+    const std::string gpg = "gpg --batch --yes --homedir '" + gnupg + "' ";
+    ASSERT_EQ(test::runCommand(gpg + "--passphrase '' --quick-gen-key 'Publisher <p@example.org>' "
+                                     "ed25519 sign never"),
+              0);
+    ASSERT_EQ(test::runCommand(gpg + "--export --output '" + programDir + "vellox-publisher.gpg'"),
+              0);
+
+    SenderStartOptions o = Options();
+    o.programFile = programDir + "Vellox_Sender";
+    form_ = std::make_unique<TVXSendMain>(o);
+    ASSERT_TRUE(form_->FormCreate());
+    form_->TimeoutTimer->stop();
+    form_->Core()->DisconnectFromReceiver();
+    const std::string tempDir = form_->Folders().TempDir;
+    test::runCommand("mkdir -p '" + tempDir + "'");
+    const std::string setup = tempDir + "VXSetup.exe";
+    std::ofstream(setup) << "#!/bin/sh\n";
+    ASSERT_EQ(test::runCommand(gpg + "--detach-sign --output '" + setup + ".sig' '" + setup + "'"),
+              0);
+    test::runCommand("gpgconf --homedir '" + gnupg + "' --kill all");
+
+    Post(MSG_TCP_SETUP_RESULT, 1);
+    ASSERT_TRUE(SpinUntil([&] { return dialogs_.started.size() == 1; }));
+    EXPECT_EQ(dialogs_.started[0], programDir + "vxinst");
+    ASSERT_EQ(dialogs_.startedArgs[0].size(), 2u);
+    EXPECT_EQ(dialogs_.startedArgs[0][0], setup);
+    EXPECT_EQ(dialogs_.startedArgs[0][1], "/VXUPDATESENDER /NORESTART");
+    EXPECT_TRUE(dialogs_.boxes.empty());
+    EXPECT_EQ(form_->Tray->BalloonHint().toStdString(), form_->T(650));
 }
 
 TEST_F(SenderFormTest, HelpOpensTheLocalManual) {
