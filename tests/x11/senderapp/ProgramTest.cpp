@@ -3,6 +3,7 @@
 // refusal to start beside a receiver.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 
 #include "platform/posix/HandOver.h"
@@ -123,6 +124,23 @@ TEST_F(SenderProgramTest, TerminationSignalEndsInOrder) {
     EXPECT_EQ(first->waitExit(10000), 0);
     EXPECT_FALSE(Locked());
     EXPECT_NE(test::ReadFile(home_->configFile()).find("[Expert]"), std::string::npos);
+}
+
+TEST_F(SenderProgramTest, UpdateLauncherClosesItAndRunsTheSetup) {
+    StartDesktop(true);
+    auto first = Start({});
+    ASSERT_TRUE(waitUntil([&] { return Listening(); }, 15000)) << test::ReadFile(Output());
+    const std::string setup = home_->root() + "/setup.sh";
+    const std::string marker = home_->root() + "/setup-ran.txt";
+    std::ofstream(setup) << "#!/bin/sh\necho \"$@\" > '" << marker << "'\n";
+    chmod(setup.c_str(), 0700);
+    EXPECT_EQ(test::RunProgram(VX_VXINST_PROGRAM, {setup, "/VXUPDATESENDER /NORESTART"}, Env(),
+                               home_->root() + "/vxinst.txt", 40000),
+              0);
+    EXPECT_EQ(first->waitExit(5000), 0);
+    EXPECT_FALSE(Locked());
+    ASSERT_TRUE(waitUntil([&] { return !test::ReadFile(marker).empty(); }, 10000));
+    EXPECT_EQ(test::ReadFile(marker), "/VXUPDATESENDER /NORESTART\n");
 }
 
 TEST_F(SenderProgramTest, ReceiverOnThisComputer) {
