@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QTimer>
 
-#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <thread>
