@@ -315,6 +315,9 @@ TEST_F(Core, NewEntriesTakeTheDefaultRights) {
     EXPECT_EQ(send(peerA, "FORCECURSOR"), "201\r\n");
     const int slot = addCursor(peerA);
     EXPECT_TRUE(core->VC().CursorAt(slot)->IsForced());
+    // A peer that never registered has no entry: its cursor is not forced.
+    EXPECT_EQ(send(peerB, "FORCECURSOR"), "202\r\n");
+    EXPECT_FALSE(core->VC().CursorAt(addCursor(peerB))->IsForced());
 }
 
 TEST_F(Core, CheckMouseExitReportsTheMarkOnceAndRemovesTheCursor) {
