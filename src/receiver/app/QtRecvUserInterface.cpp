@@ -1,5 +1,6 @@
 #include "receiver/app/QtRecvUserInterface.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -81,6 +82,17 @@ void QtRecvUserInterface::ShowAbout(const QString& titleWithVersion) {
 
 bool QtRecvUserInterface::DialogOpen() const {
     return TAbout::IsOpen();
+}
+
+void QtRecvUserInterface::CloseModalDialogs() {
+    // QCoreApplication::quit does not leave the event loop of a modal dialog shown before the
+    // program's own loop runs (a start-up notice); closing the dialog does.
+    while (QWidget* popup = QApplication::activePopupWidget())
+        if (!popup->close())
+            break;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal())
+            w->close();
 }
 
 }  // namespace vx

@@ -25,6 +25,7 @@ class QtRecvUserInterface : public RecvUserInterface {
     void PopupMenu(QMenu& menu, const QPoint& pos) override;
     void ShowAbout(const QString& titleWithVersion) override;
     bool DialogOpen() const override;
+    void CloseModalDialogs() override;
 
     void SetTextSource(std::function<std::string(int)> textByNumber) {
         text_ = std::move(textByNumber);

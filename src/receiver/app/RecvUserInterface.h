@@ -32,6 +32,9 @@ class RecvUserInterface {
     virtual void ShowAbout(const QString& titleWithVersion) = 0;
     // Whether one of the program's modal dialogs (About, settings, cursor options) is open.
     virtual bool DialogOpen() const = 0;
+    // The program ends: every open menu, message box and dialog closes as cancelled, so that
+    // the code waiting for it goes on and the program can end in order.
+    virtual void CloseModalDialogs() = 0;
 };
 
 }  // namespace vx

@@ -124,6 +124,9 @@ bool TVXRecvMain::FormCreate() {
     setInterfaceLanguage(0);
     help_ = std::make_unique<HelpLookup>(programDir, uiLanguage_);
     help_->InstallAsApplicationHelp();
+    // A modal notice lets the event loop run: a close request may have come meanwhile.
+    if (closedDuringStart())
+        return false;
 
     // 3. A sender on this computer: the two programs cannot share one desktop.
     if (InstanceLock::isHeld(kSenderLockName, d_.runtimeDir)) {
@@ -184,6 +187,8 @@ bool TVXRecvMain::FormCreate() {
             d_.ui.CheckBoxDialog(q(appTitle_), q(Text(kTextVirtualMachine)), DlgButtons({dbOK}),
                                  q(Text(kTextDontShowAgain)));
         settings_.setShowVMWarn(!r.checked);
+        if (closedDuringStart())
+            return false;
     }
 
     // 12 and 14. The core starts the input-capture thread (SetHook), the command server on
@@ -219,6 +224,13 @@ bool TVXRecvMain::FormCreate() {
     if (cmd_.doDebug)
         activateDebugLog();
     writeStartBlock();
+    return true;
+}
+
+bool TVXRecvMain::closedDuringStart() {
+    if (!AppTerminating)
+        return false;
+    startResult_ = StartResult::Closed;
     return true;
 }
 
@@ -261,6 +273,9 @@ void TVXRecvMain::Close() {
         udp_->Deactivate();
     if (core_)
         core_->Close();
+    // Open menus and dialogs close (their callers go on to the end), then the event loop is
+    // left.
+    d_.ui.CloseModalDialogs();
     if (OnClosed)
         OnClosed();
 }

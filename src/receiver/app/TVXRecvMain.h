@@ -108,7 +108,9 @@ class TVXRecvMain : public QObject, public ReceiverHooks {
     };
 
     // What the start-up checks decided.
-    enum class StartResult { Running, SenderRunning, WrongHookVersion, HookFailed };
+    // Closed: a close request (the launcher, a termination signal) came while a start-up
+    // notice was open; the start ends there.
+    enum class StartResult { Running, SenderRunning, WrongHookVersion, HookFailed, Closed };
 
     explicit TVXRecvMain(Deps deps, QObject* parent = nullptr);
     ~TVXRecvMain() override;
@@ -120,7 +122,8 @@ class TVXRecvMain : public QObject, public ReceiverHooks {
     StartResult StartError() const { return startResult_; }
     void TranslateUI();
     void AllFormsCreated();
-    // Menu "Exit" and every other way to end: FormClose, then the event loop is left.
+    // Menu "Exit" and every other way to end: FormClose, then the event loop is left. Also
+    // during FormCreate (a modal start-up notice is open): the start then ends.
     void Close();
     bool Closed() const { return AppTerminating; }
     // FormDestroy: save, unregister, free the core and the pointer resources. Runs once.
@@ -207,6 +210,8 @@ class TVXRecvMain : public QObject, public ReceiverHooks {
     void Log(const std::string& line) override;
 
     void ParseCommandLine();
+    // After a modal notice of the start-up: whether a close came meanwhile (the start ends).
+    bool closedDuringStart();
     void LoadSettings();
     void onSettingChanged(ReceiverSettingsFile::Setting setting, bool changed);
     void syncCoreSettings();

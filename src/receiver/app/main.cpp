@@ -110,25 +110,29 @@ int main(int argc, char** argv) {
     // of Parts 2.6 and 2.7 join it here once they exist; the About box is made on first use).
     vx::TVXRecvMain mainForm(std::move(deps));
     ui.SetTextSource([&mainForm](int n) { return mainForm.Text(n); });
-    if (!mainForm.FormCreate())
-        return 1;  // a start-up check refused; the form is destroyed in order
-    cursorWindows.setNoArrowText(mainForm.Text(61));
-
-    // The hand-over channel: second copies and the launcher's close request.
+    mainForm.OnClosed = [] { QCoreApplication::quit(); };
+    // The ways to end the program are open before the start-up: a close request or a signal
+    // that comes while a start-up notice is open ends the start in order.
     vx::HandOverServer handOver(kLockName, runtime);
     handOver.setHandler([&mainForm](const vx::HandOverRequest& r) { return mainForm.HandOver(r); });
     if (!handOver.listen())
         std::fprintf(stderr, "%s: the hand-over channel is not available: %s\n", kTitle,
                      handOver.errorString().toStdString().c_str());
-    mainForm.OnClosed = [] { QCoreApplication::quit(); };
     vx::TerminationSignals signals([&mainForm](int) { mainForm.Close(); });
+    if (!mainForm.FormCreate()) {
+        // A start-up check refused (exit code 1), or a close came first (0); the form is
+        // destroyed in order either way.
+        return mainForm.StartError() == vx::TVXRecvMain::StartResult::Closed ? 0 : 1;
+    }
+    cursorWindows.setNoArrowText(mainForm.Text(61));
 
     // 5. The interface language, then what needs all forms.
     mainForm.TranslateUI();
     mainForm.AllFormsCreated();
 
-    // 6. The message loop until "Exit".
-    QApplication::exec();
+    // 6. The message loop until "Exit" (unless a close came during the start-up).
+    if (!mainForm.Closed())
+        QApplication::exec();
     mainForm.Close();
     mainForm.FormDestroy();
     return 0;

@@ -74,6 +74,8 @@ struct RecordingUI : RecvUserInterface {
     CheckBoxDlgResult CheckBoxDialog(const QString& caption, const QString& text,
                                      TDlgButtons buttons, const QString& checkText) override {
         notices.push_back({caption, text + "|" + checkText, Icon::Information, buttons});
+        if (duringNotice)
+            duringNotice();
         return {mrOk, tickNotices};
     }
     void PopupMenu(QMenu&, const QPoint& pos) override {
@@ -84,6 +86,10 @@ struct RecordingUI : RecvUserInterface {
     }
     void ShowAbout(const QString& title) override { abouts.push_back(title); }
     bool DialogOpen() const override { return dialogOpen; }
+    void CloseModalDialogs() override { ++dialogsClosed; }
+    int dialogsClosed = 0;
+    // Runs while a start-up notice is "open" (a close request can come then).
+    std::function<void()> duringNotice;
 };
 
 class Shell : public ::testing::Test {
@@ -581,6 +587,23 @@ TEST_F(Shell, TheVirtualMachineNoticeAndItsCheckBox) {
     EXPECT_NE(readFile(configFile()).find("ShowVMWarn=0"), std::string::npos);
     ASSERT_TRUE(start());
     EXPECT_EQ(ui.notices.size(), 1u);  // not again
+}
+
+TEST_F(Shell, ACloseWhileAStartUpNoticeIsOpenEndsTheStartInOrder) {
+    insideVM = true;
+    ui.duringNotice = [this] {
+        form->HandOver({HandOverRequest::Close, 0, ""});
+        pump();
+    };
+    make();
+    EXPECT_FALSE(form->FormCreate());
+    EXPECT_EQ(form->StartError(), TVXRecvMain::StartResult::Closed);
+    EXPECT_EQ(closedCalls, 1);
+    EXPECT_EQ(ui.dialogsClosed, 1);
+    EXPECT_EQ(capture.target, nullptr);  // nothing started after the notice
+    EXPECT_FALSE(form->Udp().Active());
+    form->FormDestroy();
+    EXPECT_NE(readFile(configFile()).find("[Mouse]"), std::string::npos);  // loaded, so saved
 }
 
 TEST_F(Shell, ServerDisabledIsSavedAsAllowRemoteCursorsAndLoadedBack) {

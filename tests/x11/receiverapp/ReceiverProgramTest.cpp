@@ -134,7 +134,8 @@ class ReceiverProgram : public ::testing::Test {
         for (const char* d : {"rt", "home/Desktop", "config/Vellox", "etc", "tmp"})
             fs::create_directories(root_ / d);
         fs::permissions(root_ / "rt", fs::perms::owner_all);
-        tcpPort = freePort(SOCK_STREAM);
+        // The command server takes a free port itself (the discovery reply names it); the
+        // UDP port must be known beforehand.
         udpPort = freePort(SOCK_DGRAM);
         writeConfig("");
     }
@@ -145,9 +146,7 @@ class ReceiverProgram : public ::testing::Test {
     }
 
     void writeConfig(const std::string& more) {
-        std::ofstream(configFile())
-            << "[Network]\nTCPPort=" << tcpPort << "\nUDPPort=" << udpPort << "\n"
-            << more;
+        std::ofstream(configFile()) << "[Network]\nTCPPort=0\nUDPPort=" << udpPort << "\n" << more;
     }
     fs::path configFile() const { return root_ / "config" / "Vellox" / "config.ini"; }
     std::string runtime() const { return (root_ / "rt").string(); }
@@ -171,11 +170,8 @@ class ReceiverProgram : public ::testing::Test {
     Process& receiver(const std::vector<std::string>& args = {}) {
         return run(VX_RECEIVER_PROGRAM, args);
     }
-    // The receiver is up once its hand-over channel listens (the end of its start-up).
-    bool up(Process& p) {
-        return waitUntil([&] { return fs::exists(socketPath()) || !p.running(); }, 15000) &&
-               p.running();
-    }
+    // The receiver is up once its icon is in the tray (the end of its start-up).
+    bool up(Process& p) { return !trayIcon(p.pid()).empty() && p.running(); }
     std::string logText() {
         const fs::path dir = root_ / "home" / "Desktop" / "Debug_Vellox_Receiver";
         if (!fs::exists(dir))
@@ -209,7 +205,7 @@ class ReceiverProgram : public ::testing::Test {
         return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
     }
     // The tray icon: the program's window embedded in jwm's tray along the bottom.
-    std::string trayIcon(pid_t pid) {
+    std::string trayIcon(pid_t pid, int timeoutMs = 15000) {
         std::string found;
         waitUntil(
             [&] {
@@ -222,12 +218,11 @@ class ReceiverProgram : public ::testing::Test {
                 }
                 return false;
             },
-            10000);
+            timeoutMs);
         return found;
     }
 
     static XvfbSession* session_;
-    int tcpPort = 0;
     int udpPort = 0;
     fs::path root_;
 
@@ -287,7 +282,8 @@ TEST_F(ReceiverProgram, StartsInTheTrayAnswersSearchesGreetsSendersAndEndsOnSigt
     // A searching sender learns the command port; the command server greets with 204.
     const std::string reply = udpExchange("where_are_you;127.0.0.1", udpPort, true);
     ASSERT_EQ(reply.rfind("i_am_on: ", 0), 0u) << reply;
-    EXPECT_EQ(reply.substr(reply.rfind(':') + 1), std::to_string(tcpPort)) << reply;
+    const int tcpPort = std::atoi(reply.substr(reply.rfind(':') + 1).c_str());
+    ASSERT_GT(tcpPort, 0) << reply;
     EXPECT_EQ(greeting(tcpPort).substr(0, 3), "204");
     // The icon sits in the notification area; nothing else of the program is on screen.
     const std::string icon = trayIcon(r.pid());
@@ -298,8 +294,8 @@ TEST_F(ReceiverProgram, StartsInTheTrayAnswersSearchesGreetsSendersAndEndsOnSigt
     EXPECT_EQ(r.wait(10000), 0);
     const std::string config = readFile(configFile());
     EXPECT_NE(config.find("[Mouse]"), std::string::npos);
-    EXPECT_NE(config.find("TCPPort=" + std::to_string(tcpPort)), std::string::npos);
-    EXPECT_FALSE(fs::exists(socketPath()) && greeting(tcpPort).size() > 0);
+    EXPECT_NE(config.find("UDPPort=" + std::to_string(udpPort)), std::string::npos);
+    EXPECT_EQ(greeting(tcpPort), "");  // nobody listens there any more
 }
 
 TEST_F(ReceiverProgram, ASecondCopyHandsOverItsRequestAndEnds) {
@@ -365,7 +361,7 @@ TEST_F(ReceiverProgram, RefusesToRunBesideASenderAndOffersTheHelp) {
         },
         15000));
     ASSERT_FALSE(box.empty()) << "no message box";
-    EXPECT_FALSE(fs::exists(socketPath()));
+    EXPECT_TRUE(trayIcon(r.pid(), 500).empty());
     // "No": the program ends without opening anything.
     session_->run("xdotool windowactivate --sync " + box + " key --clearmodifiers Escape");
     EXPECT_EQ(r.wait(10000), 1);
@@ -386,4 +382,25 @@ TEST_F(ReceiverProgram, VxinstClosesTheRunningReceiverThenStartsTheSetup) {
     ASSERT_TRUE(waitUntil([&] { return fs::exists(out); }, 5000));
     EXPECT_EQ(readFile(out), "/VXUPDATERECEIVER\n/NORESTART\n");
     EXPECT_NE(readFile(configFile()).find("[Mouse]"), std::string::npos);
+}
+
+TEST_F(ReceiverProgram, VxinstAlsoClosesAReceiverWhoseStartUpMessageIsOpen) {
+    // A sender's lock without a channel: the receiver shows text 58 and waits for an answer.
+    Process& sender = run("/usr/bin/flock", {runtime() + "/Vellox_Sender", "sleep", "60"});
+    ASSERT_TRUE(waitUntil(
+        [&] { return runCommand("flock -n '" + runtime() + "/Vellox_Sender' true") != 0; }, 5000));
+    Process& r = receiver();
+    ASSERT_TRUE(waitUntil(
+        [&] { return !windowsOf(r.pid(), "--onlyvisible --name 'Vellox Receiver'").empty(); },
+        15000));
+    const fs::path setup = root_ / "setup.sh";
+    const fs::path out = root_ / "setup.out";
+    std::ofstream(setup) << "#!/bin/sh\ntouch '" << out.string() << "'\n";
+    fs::permissions(setup, fs::perms::owner_all);
+    Process& launcher = run(VX_VXINST_PROGRAM, {setup.string(), ""});
+    // The open message ends with the close request; the refused start ends with code 1.
+    EXPECT_EQ(r.wait(15000), 1);
+    EXPECT_EQ(launcher.wait(15000), 0);
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(out); }, 5000));
+    sender.stop();
 }
