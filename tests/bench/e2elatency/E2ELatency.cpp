@@ -20,9 +20,18 @@
 //   result <kind> <display> n=<arrived> lost=<n> p50=<us> p95=<us> p99=<us> max=<us>
 //   result loopback 127.0.0.1 n=<n> lost=0 p50=... p95=... p99=... max=...
 // Exit status: 0 when measured, 2 on bad arguments, 1 when a display or the calibration fails.
+//
+//   vx_bench_e2elatency --screenshot :D FILE [WIDTH]
+// writes what a person would see on display :D to FILE (binary PPM, scaled down to WIDTH
+// pixels across if given): the root window with the pointer drawn in at its place (XFixes
+// cursor image). Screenshot tools leave the pointer out,
+// yet on the receiver's desktop the active sender's labelled cursor is the pointer. Used by the
+// demonstration for its pictures.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -36,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -62,7 +72,8 @@ struct Options {
 void Usage() {
     std::fprintf(stderr,
                  "usage: vx_bench_e2elatency --receiver :R --sender :S [--sender :S2 ...] "
-                 "[--moves N] [--interval-ms MS] [--step PX] [--timeout-ms MS]\n");
+                 "[--moves N] [--interval-ms MS] [--step PX] [--timeout-ms MS]\n"
+                 "       vx_bench_e2elatency --screenshot :D FILE.ppm [WIDTH]\n");
 }
 
 bool ParseInt(const char* s, int lo, int hi, int& out) {
@@ -430,9 +441,139 @@ void Measure(Receiver& r, std::vector<Sender>& senders, const Options& o) {
     }
 }
 
+// ---- a screenshot with the pointer ----
+
+int Screenshot(const char* display, const char* file, int width) {
+    Display* dpy = XOpenDisplay(display);
+    if (!dpy) {
+        std::fprintf(stderr, "cannot open the display %s\n", display);
+        return 1;
+    }
+    const Window root = DefaultRootWindow(dpy);
+    XWindowAttributes a;
+    XGetWindowAttributes(dpy, root, &a);
+    XImage* img = XGetImage(dpy, root, 0, 0, static_cast<unsigned>(a.width),
+                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+    if (!img) {
+        std::fprintf(stderr, "cannot read the screen of %s\n", display);
+        XCloseDisplay(dpy);
+        return 1;
+    }
+    const int w = a.width, h = a.height;
+    std::vector<unsigned char> rgb(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    auto shiftOf = [](unsigned long m) {
+        int s = 0;
+        while (m && !(m & 1)) {
+            m >>= 1;
+            ++s;
+        }
+        return s;
+    };
+    const int rs = shiftOf(img->red_mask), gs = shiftOf(img->green_mask),
+              bs = shiftOf(img->blue_mask);
+    // Most servers hand out 32-bit pixels in the client's byte order: read those directly.
+    const bool direct = img->bits_per_pixel == 32 && img->byte_order == LSBFirst;
+    for (int y = 0; y < h; ++y) {
+        const char* line = img->data + static_cast<ptrdiff_t>(y) * img->bytes_per_line;
+        for (int x = 0; x < w; ++x) {
+            unsigned long px;
+            if (direct) {
+                uint32_t v;
+                std::memcpy(&v, line + static_cast<ptrdiff_t>(x) * 4, 4);
+                px = v;
+            } else {
+                px = XGetPixel(img, x, y);
+            }
+            unsigned char* o =
+                &rgb[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) *
+                     3];
+            o[0] = static_cast<unsigned char>((px & img->red_mask) >> rs);
+            o[1] = static_cast<unsigned char>((px & img->green_mask) >> gs);
+            o[2] = static_cast<unsigned char>((px & img->blue_mask) >> bs);
+        }
+    }
+    XDestroyImage(img);
+
+    // The pointer: premultiplied ARGB, one pixel per unsigned long, placed by its hotspot.
+    int fe, fr;
+    if (XFixesQueryExtension(dpy, &fe, &fr)) {
+        if (XFixesCursorImage* c = XFixesGetCursorImage(dpy)) {
+            for (int cy = 0; cy < c->height; ++cy)
+                for (int cx = 0; cx < c->width; ++cx) {
+                    const int x = c->x - c->xhot + cx, y = c->y - c->yhot + cy;
+                    if (x < 0 || y < 0 || x >= w || y >= h)
+                        continue;
+                    const auto p = static_cast<uint32_t>(c->pixels[cy * c->width + cx]);
+                    const uint32_t alpha = p >> 24;
+                    if (!alpha)
+                        continue;
+                    unsigned char* o = &rgb[(static_cast<size_t>(y) * static_cast<size_t>(w) +
+                                             static_cast<size_t>(x)) *
+                                            3];
+                    const uint32_t src[3] = {(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF};
+                    for (int i = 0; i < 3; ++i)
+                        o[i] = static_cast<unsigned char>(
+                            std::min<uint32_t>(255, src[i] + o[i] * (255 - alpha) / 255));
+                }
+            XFree(c);
+        }
+    }
+    XCloseDisplay(dpy);
+
+    // Scaled down to `width` by averaging the source pixels each target pixel covers.
+    int ow = w, oh = h;
+    if (width > 0 && width < w) {
+        ow = width;
+        oh = std::max(1, static_cast<int>(static_cast<long long>(h) * width / w));
+        std::vector<unsigned char> small(static_cast<size_t>(ow) * static_cast<size_t>(oh) * 3);
+        for (int y = 0; y < oh; ++y) {
+            const int y0 = static_cast<int>(static_cast<long long>(y) * h / oh);
+            const int y1 =
+                std::max(y0 + 1, static_cast<int>(static_cast<long long>(y + 1) * h / oh));
+            for (int x = 0; x < ow; ++x) {
+                const int x0 = static_cast<int>(static_cast<long long>(x) * w / ow);
+                const int x1 =
+                    std::max(x0 + 1, static_cast<int>(static_cast<long long>(x + 1) * w / ow));
+                uint32_t sum[3] = {0, 0, 0};
+                for (int sy = y0; sy < y1; ++sy)
+                    for (int sx = x0; sx < x1; ++sx)
+                        for (int i = 0; i < 3; ++i)
+                            sum[i] += rgb[(static_cast<size_t>(sy) * static_cast<size_t>(w) +
+                                           static_cast<size_t>(sx)) *
+                                              3 +
+                                          static_cast<size_t>(i)];
+                const auto n = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
+                for (int i = 0; i < 3; ++i)
+                    small[(static_cast<size_t>(y) * static_cast<size_t>(ow) +
+                           static_cast<size_t>(x)) *
+                              3 +
+                          static_cast<size_t>(i)] = static_cast<unsigned char>(sum[i] / n);
+            }
+        }
+        rgb.swap(small);
+    }
+
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f << "P6\n" << ow << " " << oh << "\n255\n";
+    f.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", file);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--screenshot") == 0) {
+        int width = 0;
+        if ((argc != 4 && argc != 5) || (argc == 5 && !ParseInt(argv[4], 1, 100000, width))) {
+            Usage();
+            return 2;
+        }
+        return Screenshot(argv[2], argv[3], width);
+    }
     const std::optional<Options> opt = Parse(argc, argv);
     if (!opt) {
         Usage();
