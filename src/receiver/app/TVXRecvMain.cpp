@@ -201,12 +201,11 @@ bool TVXRecvMain::FormCreate() {
             return false;
         }
         // The command port is taken: the receiver runs without senders until the port is
-        // changed (the settings dialog) or freed. The client time-out timer (and with it the
-        // screen-saver watch) is started by its first tick.
+        // changed (the settings dialog) or freed; the core's time-out timer (and with it the
+        // screen-saver watch) runs all the same.
         Log("TCP server could not start: " + error);
         std::fprintf(stderr, "Vellox Receiver: the command server could not start: %s\n",
                      error.c_str());
-        core_->TimeoutTimerTick();
     }
     // 13. The UDP discovery server.
     startUdp();

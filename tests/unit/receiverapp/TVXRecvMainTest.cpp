@@ -11,6 +11,7 @@
 #include <QHostAddress>
 #include <QMenu>
 #include <QNetworkDatagram>
+#include <QTcpServer>
 #include <QUdpSocket>
 
 #include <chrono>
@@ -615,6 +616,19 @@ TEST_F(Shell, ServerDisabledIsSavedAsAllowRemoteCursorsAndLoadedBack) {
     EXPECT_EQ(form->Status(), 3);
     EXPECT_EQ(iconName(), "VXR_3");
     EXPECT_TRUE(hint().endsWith("\rRemote cursors are switched off"));
+}
+
+TEST_F(Shell, ATakenCommandPortLeavesTheReceiverRunningWithItsScreenSaverWatch) {
+    QTcpServer other;
+    ASSERT_TRUE(other.listen(QHostAddress::AnyIPv4, 0));
+    writeConfig("[Network]\nTCPPort=" + std::to_string(other.serverPort()) + "\nUDPPort=0\n");
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(form->Core()->Server().active());
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(iconName(), "VXR_0");
+    sim.screenSaver = true;
+    clock.advance(5000);
+    EXPECT_TRUE(form->ScrDisabled());
 }
 
 TEST_F(Shell, AChangedAddressListRebuildsTheHint) {
