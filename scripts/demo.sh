@@ -34,10 +34,11 @@ while [ $# -gt 0 ]; do
     *) echo "demo: unknown option $1" >&2; usage ;;
     esac
 done
-build=$(cd "$build" 2>/dev/null && pwd) || {
+if ! build_abs=$(cd "$build" 2>/dev/null && pwd); then
     echo "demo: no build folder at $build; build first with scripts/build.sh" >&2
     exit 1
-}
+fi
+build=$build_abs
 bin=$build/bin
 
 missing_built=()

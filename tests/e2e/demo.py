@@ -42,7 +42,7 @@ FRAME_EVERY = 0.5  # seconds between frames of the GIF
 LATENCY_MOVES = 200
 
 
-class Interrupted(Exception):
+class Interrupted(BaseException):  # not caught by "except Exception" on its way
     pass
 
 
@@ -364,6 +364,7 @@ def main(argv=None) -> int:
 
     outcome = "the whole session was played"
     failed = False
+    status = 0
     try:
         demo.session = Session(bin_dir, out / "logs")
         if not os.access(helper, os.X_OK):
@@ -371,10 +372,12 @@ def main(argv=None) -> int:
         demo.play()
     except Interrupted as e:
         failed = True
+        status = 1 if str(e) == "SIGALRM" else 130
         outcome = ("stopped after the time limit" if str(e) == "SIGALRM"
                    else f"stopped by {e}")
     except Exception as e:  # noqa: BLE001 - the summary says what went wrong
         failed = True
+        status = 1
         outcome = f"FAILED at step {len(demo.steps) + 1}: {e}"
         traceback.print_exc()
     finally:
@@ -393,7 +396,7 @@ def main(argv=None) -> int:
     shutil.rmtree(out / "frames", ignore_errors=True)
     print(f"\n{outcome}.")
     print(f"Screenshots, demo.gif and summary.txt are in {out}")
-    return 1 if failed else 0
+    return status
 
 
 if __name__ == "__main__":

@@ -108,7 +108,7 @@ def pooled(rows: list[Row]) -> Row | None:
     not derivable from per-window percentiles, so this row shows the worst window instead."""
     if not rows:
         return None
-    return Row("window", f"{len(rows)} windows (worst of)", sum(r.n for r in rows),
+    return Row("window", f"{len(rows)} windows", sum(r.n for r in rows),
                sum(r.lost for r in rows), max(r.p50 for r in rows), max(r.p95 for r in rows),
                max(r.p99 for r in rows), max(r.max for r in rows))
 
@@ -138,7 +138,8 @@ def measure_case(args, senders: int) -> list[tuple[str, Row]]:
             for r in windows:
                 out.append((f"{senders} senders: window of {names.get(r.display, r.display)}",
                             r))
-        out.append((f"{senders} senders: other cursors' windows", pooled(windows)))
+        out.append((f"{senders} senders: {len(windows)} cursor windows (worst window)",
+                    pooled(windows)))
     return out
 
 
