@@ -65,6 +65,8 @@ class Desktop:
     def env(self) -> dict:
         e = dict(os.environ)
         e["DISPLAY"] = self.display
+        # The receiver's start-up announcement stays on this machine.
+        e.setdefault("VELLOX_BROADCAST_ADDRESS", "127.255.255.255")
         e.pop("WAYLAND_DISPLAY", None)
         return e
 

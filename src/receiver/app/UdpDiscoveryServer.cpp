@@ -61,11 +61,22 @@ int UdpDiscoveryServer::Port() const {
     return socket_ ? socket_->localPort() : 0;
 }
 
+QHostAddress UdpDiscoveryServer::BroadcastAddress() {
+    // VELLOX_BROADCAST_ADDRESS narrows the announcement to another IPv4 broadcast address, e.g.
+    // 127.255.255.255 so that tests and demonstrations never send beyond this machine.
+    const QByteArray configured = qgetenv("VELLOX_BROADCAST_ADDRESS").trimmed();
+    QHostAddress address;
+    if (!configured.isEmpty() && address.setAddress(QString::fromLatin1(configured)) &&
+        address.protocol() == QAbstractSocket::IPv4Protocol)
+        return address;
+    return QHostAddress(QHostAddress::Broadcast);
+}
+
 bool UdpDiscoveryServer::Broadcast(const std::string& text, int port) {
     if (!socket_ || !validPort(port))
         return false;
     const QByteArray data = QByteArray::fromStdString(text);
-    return socket_->writeDatagram(data, QHostAddress::Broadcast, static_cast<quint16>(port)) ==
+    return socket_->writeDatagram(data, BroadcastAddress(), static_cast<quint16>(port)) ==
            data.size();
 }
 

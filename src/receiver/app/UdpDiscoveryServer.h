@@ -4,6 +4,8 @@
 // thread; datagrams are handled in the Qt event loop.
 #pragma once
 
+#include <QHostAddress>
+
 #include <QObject>
 #include <QString>
 
@@ -37,6 +39,9 @@ class UdpDiscoveryServer : public QObject, public DatagramSender {
     // Sends text as one datagram to the IPv4 broadcast address at port, from the server's
     // socket. False when inactive or when the system refuses it.
     bool Broadcast(const std::string& text, int port);
+    // 255.255.255.255, unless the environment variable VELLOX_BROADCAST_ADDRESS names another
+    // IPv4 address.
+    static QHostAddress BroadcastAddress();
     // DatagramSender: one datagram to an IPv4 address in dotted decimal.
     bool SendDatagram(const std::string& address, int port, const std::string& text) override;
 
