@@ -1,11 +1,11 @@
-// The update launcher's one procedure (Part 5.1) over the operations it needs, so that a test
+// The update launcher's one procedure over the operations it needs, so that a test
 // can play the tray programs: for the receiver, then the sender - if the program's
 // single-instance lock is held and its hand-over channel answers the close request, wait up to
 // 30000 ms for the lock to be released (its process has ended); on time-out end without
 // starting anything. Then pause 1000 ms and start the setup program with its parameters.
 //
 // Safety: the setup program is started exactly as given, without a shell; whoever starts the
-// launcher (the receiver or the sender, Parts 2.9 and 3.1) has checked its signature first.
+// launcher (the receiver or the sender) has checked its signature first.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-// vxinst: the update launcher (Part 5.1). Asks a running receiver and sender to close, waits
+// vxinst: the update launcher. Asks a running receiver and sender to close, waits
 // for their processes to end, then starts the setup program. No window; exit code 0 always.
 //
 //   vxinst <setup program> "<parameter text>"

@@ -1,4 +1,4 @@
-// The receiver's side of the discovery protocol (Part 1.2) as plain decisions: what to answer
+// The receiver's side of the discovery protocol as plain decisions: what to answer
 // to each datagram that arrives at the receiver's UDP port, and when to tell the user that a
 // second receiver runs on the network. The Qt program feeds it the datagrams of its UDP socket
 // (UdpDiscoveryServer) and gives it a sender for the replies; tests give a recorder.

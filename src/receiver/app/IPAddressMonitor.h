@@ -1,6 +1,6 @@
-// The computer's IPv4 addresses, read again every 10000 ms (the IP address monitor of Part
-// 2.8): the tray hint lists them while no sender is connected, and the discovery replies carry
-// them (Part 1.2). A change of the list calls OnStatusChanged on the main thread.
+// The computer's IPv4 addresses, read again every 10000 ms (the IP address monitor): the tray
+// hint lists them while no sender is connected, and the discovery replies carry
+// them. A change of the list calls OnStatusChanged on the main thread.
 #pragma once
 
 #include <functional>

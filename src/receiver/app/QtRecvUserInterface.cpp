@@ -33,7 +33,7 @@ int QtRecvUserInterface::MessageBox(const QString& caption, const QString& text,
             box.setIcon(QMessageBox::Question);
             break;
     }
-    // The button captions follow the interface language (the caption table of Part 4.4).
+    // The button captions follow the interface language (the check-box dialog's caption table).
     auto caption_of = [](TDlgButton b) { return DlgButtonCaptions()[static_cast<size_t>(b)]; };
     QPushButton* yes = nullptr;
     QPushButton* no = nullptr;

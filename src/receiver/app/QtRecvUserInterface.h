@@ -1,5 +1,5 @@
 // The receiver's user-interface side effects with Qt widgets: message boxes without owner,
-// brought to the foreground; the check-box notice of Part 4.4; the tray menu; the About box.
+// brought to the foreground; the check-box notice; the tray menu; the About box.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-// The receiver's command line (Part 2.5): the switches of a first copy, and the one request a
+// The receiver's command line: the switches of a first copy, and the one request a
 // second copy hands to the running copy. Switches are compared without regard to case; any
 // other argument is ignored.
 #pragma once
@@ -16,7 +16,7 @@ struct RecvCommandLine {
     bool doAllClients = false;    // "-allclients": the control panel lists absent senders too
     bool doPortableApps = false;  // "-PortableApps": the portable-applications folder layout
     // Recognised for compatibility: "-portable" sets doPortable, but the folders decide
-    // portability from the program's drive alone (Part 2.6); "-ctrlpanel" sets a flag that is
+    // portability from the program's drive alone; "-ctrlpanel" sets a flag that is
     // on anyway; "-noctrldefopts" sets a flag that nothing reads.
     bool doPortable = false;
     bool doCtrlPanel = true;

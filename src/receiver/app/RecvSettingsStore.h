@@ -1,6 +1,6 @@
 // The receiver's settings file class under the name ReceiverSettingsFile.
 //
-// Why: receiver/ReceiverSettings.h (the settings class of Part 2.6) and receiver/SharedState.h
+// Why: receiver/ReceiverSettings.h (the settings class) and receiver/SharedState.h
 // (the core's settings record) both define a type named vx::ReceiverSettings. The shell needs
 // both, and a program that links both definitions breaks the one-definition rule: their
 // implicit constructors and destructors share one mangled name, so the linker would keep one

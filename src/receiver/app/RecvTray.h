@@ -1,4 +1,4 @@
-// The receiver's notification-area icon and its menu (Part 2.5): the TTrayIconEx "Tray" with
+// The receiver's notification-area icon and its menu: the TTrayIconEx "Tray" with
 // the status icons, and the popup menu whose items carry their language text numbers as tags.
 // The menu is shown by the main form itself on every button release (TrayMouseUp), so it is
 // not given to the icon as its popup menu.

@@ -23,12 +23,12 @@ class RecvUserInterface {
     // DlgButtons({dbYes, dbNo}).
     virtual int MessageBox(const QString& caption, const QString& text, Icon icon,
                            TDlgButtons buttons) = 0;
-    // ShowCheckBoxDlg of Part 4.4 (unticked, no default button).
+    // ShowCheckBoxDlg (unticked, no default button).
     virtual CheckBoxDlgResult CheckBoxDialog(const QString& caption, const QString& text,
                                              TDlgButtons buttons, const QString& checkText) = 0;
     // Shows the tray menu at a screen position and returns when it is closed.
     virtual void PopupMenu(QMenu& menu, const QPoint& pos) = 0;
-    // The About box (Part 4.4): translated, then shown modally unless one is open already.
+    // The About box: translated, then shown modally unless one is open already.
     virtual void ShowAbout(const QString& titleWithVersion) = 0;
     // Whether one of the program's modal dialogs (About, settings, cursor options) is open.
     virtual bool DialogOpen() const = 0;

@@ -1,5 +1,5 @@
-// The receiver shell's small decisions as plain functions and classes (Part 2.5 tray clicks
-// and the hidden "Allow remote cursors" entry; Part 2.8 session changes and the application in
+// The receiver shell's small decisions as plain functions and classes (tray clicks
+// and the hidden "Allow remote cursors" entry; session changes and the application in
 // front), so that tests can check them without a desktop.
 #pragma once
 

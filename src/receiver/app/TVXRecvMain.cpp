@@ -33,7 +33,7 @@ constexpr const char* kSenderLockName = "Vellox_Sender";
 constexpr const char* kAppName = "Vellox";
 constexpr int kAnimIntervalMs = 1000;
 constexpr int kDelayIntervalMs = 1000;
-// Texts of the settings warning (Part 2.6).
+// Texts of the settings warning.
 constexpr int kTextWarningCaption = 4;
 constexpr int kTextSaveFailed = 57;
 
@@ -54,7 +54,7 @@ TVXRecvMain::TVXRecvMain(Deps deps, QObject* parent)
     if (!d_.localeLanguageIdHex)
         d_.localeLanguageIdHex = &LocaleLanguageIdHex;
 
-    // The translation's errors are modal error messages (Part 4.2).
+    // The translation's errors are modal error messages.
     uiLanguage_.SetErrorHandler([this](const std::string& message) {
         d_.ui.MessageBox(q(appTitle_), q(message), RecvUserInterface::Icon::Error,
                          DlgButtons({dbOK}));
@@ -79,7 +79,7 @@ TVXRecvMain::TVXRecvMain(Deps deps, QObject* parent)
     onItem(tray_->Help1, &TVXRecvMain::Help1Click);
     onItem(tray_->Disable1, &TVXRecvMain::Disable1Click);
     onItem(tray_->Exit1, &TVXRecvMain::Exit1Click);
-    // The settings dialog, the cursor options dialog and the control panel (Parts 2.6, 2.7)
+    // The settings dialog, the cursor options dialog and the control panel
     // are not part of this program yet: their entries stay hidden.
     tray_->Changecursorlabel1->setVisible(false);
     tray_->Preferences1->setVisible(false);
@@ -252,7 +252,7 @@ void TVXRecvMain::TranslateUI() {
 }
 
 void TVXRecvMain::AllFormsCreated() {
-    // The control panel (Part 2.7) takes DoHidden, Expanded and its bounds from here and opens
+    // The control panel takes DoHidden, Expanded and its bounds from here and opens
     // when it was open at the last exit; it is not part of this program yet.
     formsCreated_ = true;
 }
@@ -422,15 +422,15 @@ void TVXRecvMain::TrayMouseUp(int modifierState, const QPoint& pos) {
             break;
         }
         case TrayClickAction::ControlPanel:
-            // Opens the control panel as its menu entry does (Part 2.7, not yet part of the
+            // Opens the control panel as its menu entry does (not yet part of the
             // program).
             break;
         case TrayClickAction::CursorOptions:
-            // Opens the cursor options dialog as "Change cursor label" does (Part 2.6, not
+            // Opens the cursor options dialog as "Change cursor label" does (not
             // yet part of the program).
             break;
         case TrayClickAction::Menu:
-            // While the menu is open the receiver's own interface is in front (Part 2.4).
+            // While the menu is open the receiver's own interface is in front.
             core_->SetTrayPopupVisible(true);
             d_.ui.PopupMenu(tray_->Menu(), pos);
             if (core_)
@@ -480,7 +480,7 @@ void TVXRecvMain::UpdateStatusIcon() {
     }
     tray_->Disable1->setChecked(DisableItemChecked(status, AppDisabled()));
     // The control panel entry is offered only while remote cursors are not switched off by
-    // hand (and once the control panel exists, Part 2.7, which is closed when they are).
+    // hand (and once the control panel exists, which is closed when they are).
     constexpr bool kControlPanelAvailable = false;
     tray_->ControlPanelitem->setVisible(kControlPanelAvailable && !ManuallyDisabled());
 }
@@ -504,7 +504,7 @@ void TVXRecvMain::UpdateTrayHint() {
 }
 
 void TVXRecvMain::SyncClientRow(int /*index*/) {
-    // The control panel's row of this client (Part 2.7, not yet part of the program).
+    // The control panel's row of this client (not yet part of the program).
 }
 
 void TVXRecvMain::Log(const std::string& line) {
@@ -517,8 +517,8 @@ void TVXRecvMain::DelayTimerTimer() {
     delayTimer_->stop();
     if (AppTerminating)
         return;
-    // CheckUpdateDue (Part 2.9) belongs here once the online updates are part of the program.
-    // The announcement tells other receivers on the network that this one started (Part 1.2).
+    // CheckUpdateDue belongs here once the online updates are part of the program.
+    // The announcement tells other receivers on the network that this one started.
     if (udp_)
         udp_->Broadcast(kDiscoveryAnnouncement, d_.announcementPort);
 }
@@ -675,7 +675,7 @@ void TVXRecvMain::onForegroundChanged(const WindowInfo& w) {
         return;
     core_->SetForegroundWindow(w);
     // The receiver's own windows do not count: ActiveAppName keeps naming the last program of
-    // another process (Part 2.8).
+    // another process.
     if (w.ownInterface || (d_.ownPid != 0 && w.pid == d_.ownPid))
         return;
     const std::string program = w.pid > 0 ? d_.platform.programOfProcess(w.pid) : std::string();
@@ -701,7 +701,7 @@ void TVXRecvMain::showDuplicateReceiverNotice(const std::string& address) {
 // ---- debug log ----
 
 void TVXRecvMain::activateDebugLog() {
-    // Without a log folder the log stays off (Part 4.1).
+    // Without a log folder the log stays off.
     if (!folders_.LogBaseDir.empty())
         ActivateDebugLog(d_.debugLog, d_.clock, folders_.LogBaseDir, kReceiverLogPattern);
 }

@@ -1,4 +1,4 @@
-// The receiver's main form (Part 2.5): a hidden object that owns everything of the program -
+// The receiver's main form: a hidden object that owns everything of the program -
 // the core (command server, client table, cursor registry, input rules), the UDP discovery
 // server, the tray icon and its menu, the timers, the settings, the debug log and the interface
 // language - and handles every numbered message of the program on the main thread
@@ -75,7 +75,7 @@ class TVXRecvMain : public QObject, public ReceiverHooks {
         Clock& clock;
         RecvUserInterface& ui;
         FileSystem& fs;
-        // The process's one debug log (DebugLog, Part 4.1); off until activated here.
+        // The process's one debug log (DebugLog); off until activated here.
         TLogger& debugLog;
         // The pointer resources: prepared in FormCreate (step 5), released at the very end.
         CursorResources* cursorResources = nullptr;
@@ -102,7 +102,7 @@ class TVXRecvMain : public QObject, public ReceiverHooks {
         // A datagram from 127.0.0.0/8 counts as one of the receiver's own (tests switch it off
         // to play a second receiver on the same computer).
         bool loopbackIsOwn = true;
-        // Where the start-up announcement goes (Part 1.2: always 1281; tests use their own
+        // Where the start-up announcement goes (always 1281; tests use their own
         // port so that they do not disturb receivers elsewhere).
         int announcementPort = 1281;
     };
@@ -115,7 +115,7 @@ class TVXRecvMain : public QObject, public ReceiverHooks {
     explicit TVXRecvMain(Deps deps, QObject* parent = nullptr);
     ~TVXRecvMain() override;
 
-    // ---- life (Part 2.5) ----
+    // ---- life ----
     // FormCreate, steps 1 to 19. False when a start-up check ended the program (StartError()
     // tells which); FormDestroy still runs.
     bool FormCreate();
@@ -156,7 +156,7 @@ class TVXRecvMain : public QObject, public ReceiverHooks {
     std::string ApplicationTitle() const { return appTitle_; }
     const std::string& ActiveAppName() const { return foreground_.ActiveAppName(); }
 
-    // ---- tray (Part 2.5) ----
+    // ---- tray ----
     // A mouse button released over the tray icon, with the modifier state of
     // GetModifierState.
     void TrayMouseUp(int modifierState, const QPoint& pos);
@@ -229,7 +229,7 @@ class TVXRecvMain : public QObject, public ReceiverHooks {
     int tcpPort() const;
 
     Deps d_;
-    // ---- state fields of Part 2.5 ----
+    // ---- state fields of the main form ----
     bool SettingsLoaded = false;
     bool AppTerminating = false;
     bool doExclusive = false;

@@ -1,4 +1,4 @@
-// The receiver's UDP discovery server (Part 1.2): one IPv4 UDP socket bound to the receiver's
+// The receiver's UDP discovery server: one IPv4 UDP socket bound to the receiver's
 // UDP port, whose datagrams go to the DiscoveryResponder; it also sends the responder's
 // replies and the start-up announcement (a broadcast to 255.255.255.255). Lives on the main
 // thread; datagrams are handled in the Qt event loop.

@@ -1,4 +1,4 @@
-// Vellox_Receiver: the receiver tray program (Part 2.5, "Program entry").
+// Vellox_Receiver: the receiver tray program.
 //
 // A first copy holds the single-instance lock "Vellox_Receiver" for the life of its process,
 // creates the main form on the X11 desktop, listens on its hand-over channel (second copies,
@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     deps.ownPid = ::getpid();
 
     // 4. The main form (the settings dialog, the cursor options dialog and the control panel
-    // of Parts 2.6 and 2.7 join it here once they exist; the About box is made on first use).
+    // of the settings and the control panel join it here once they exist; the About box is made on
+    // first use).
     vx::TVXRecvMain mainForm(std::move(deps));
     ui.SetTextSource([&mainForm](int n) { return mainForm.Text(n); });
     mainForm.OnClosed = [] { QCoreApplication::quit(); };

@@ -1,14 +1,14 @@
-// Whole-form translation by tag (Part 4.2, TFTLanguage.Translate): a form and every object it
+// Whole-form translation by tag (TFTLanguage.Translate): a form and every object it
 // owns are walked, and each object's tag is the number of its text in the language file.
 // TFTLanguage itself is free of Qt; this is its Qt half, shared by both programs.
 //
 // The tag of an object is its dynamic property "vxTag" (SetTag / TagOf); an object without it
 // has tag 0, which is the default "not translated" value (TFTLanguage::NoTransTag). What each
-// kind of object gets, in the order of Part 4.2 (the first kind that applies wins, after the
+// kind of object gets, in this order (the first kind that applies wins, after the
 // hint):
 //   - every QWidget: the hint ("caption{HINT}n": text n) becomes its tool tip;
 //   - QAbstractSlider (the track bar) without such a hint: tool tip := caption; nothing else;
-//   - a SelfTranslatingControl (the visual hotkey editor, Part 4.6): its own RefreshTexts;
+//   - a SelfTranslatingControl (the visual hotkey editor): its own RefreshTexts;
 //     its text number is its HotkeyTag instead of its tag;
 //   - QAction (a menu item) whose menu chain is not excluded: text; QMenu (a sub-menu): title;
 //   - QLineEdit: text; QLabel, QAbstractButton (buttons, check boxes, radio buttons), QGroupBox:
@@ -33,7 +33,7 @@ void SetTag(QObject* component, int tag);
 // The object's tag; 0 when it has none.
 int TagOf(const QObject* component);
 
-// A control that refreshes its own texts when its form is translated (Part 4.6's visual hotkey
+// A control that refreshes its own texts when its form is translated (the visual hotkey
 // editor). Its text number is HotkeyTag(); it is skipped when that equals NoTransTag.
 class SelfTranslatingControl {
   public:

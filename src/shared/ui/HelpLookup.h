@@ -1,5 +1,5 @@
-// The help lookup of both programs (Part 2.5 "Help lookup"; the sender's is the same, Part
-// 3.1): every help request of a program - the tray menu's "Help", a THelpButton, a message that
+// The help lookup of both programs (the receiver's and the sender's are the same): every help
+// request of a program - the tray menu's "Help", a THelpButton, a message that
 // offers help - ends here with an optional keyword. It opens the local manual
 // "<program folder>/docs/<language id>/manual.htm" when that file exists, else the manual page
 // on the product web server "<site>docs/<language id>/manual.php"; a non-empty keyword becomes

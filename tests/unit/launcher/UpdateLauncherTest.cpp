@@ -1,4 +1,4 @@
-// The update launcher's procedure (Part 5.1) against played tray programs, and the splitting
+// The update launcher's procedure against played tray programs, and the splitting
 // of the setup program's parameter text.
 #include <gtest/gtest.h>
 

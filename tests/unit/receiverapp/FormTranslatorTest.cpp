@@ -1,4 +1,4 @@
-// Whole-form translation by tag (Part 4.2) and the help lookup (Part 2.5), shared by both
+// Whole-form translation by tag and the help lookup, shared by both
 // programs.
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The receiver shell's plain decisions: its command line and the second copy's request
-// (Part 2.5), the discovery answers (Part 1.2), tray clicks, the hidden menu entry, session
-// codes and the application in front (Part 2.8).
+//, the discovery answers, tray clicks, the hidden menu entry, session
+// codes and the application in front.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,7 +71,7 @@ TEST(RecvCommandLine, SecondCopyHandsOverTheFirstRequestOnly) {
     }
 }
 
-// ---- discovery (Part 1.2) ----
+// ---- discovery ----
 
 namespace {
 
@@ -225,7 +225,7 @@ TEST(ShellRules, CtrlClickAndTheHiddenEntry) {
     EXPECT_FALSE(DisableItemChecked(1, true));
 }
 
-// ---- session and foreground (Part 2.8) ----
+// ---- session and foreground ----
 
 TEST(ShellRules, SessionCodes) {
     const std::tuple<int, std::optional<bool>> cases[] = {

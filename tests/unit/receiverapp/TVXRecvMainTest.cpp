@@ -1,7 +1,7 @@
-// The receiver's main form (Part 2.5) on the simulated desktop, with a manual clock, a
+// The receiver's main form on the simulated desktop, with a manual clock, a
 // recording user interface and its files in a private folder tree: start-up checks and order,
 // the status icons and their animation, the tray hint, tray clicks, the hand-over requests,
-// session and foreground monitoring (Part 2.8), the discovery server (Part 1.2) and the
+// session and foreground monitoring, the discovery server and the
 // orderly end.
 #include <gtest/gtest.h>
 
@@ -244,7 +244,7 @@ TEST_F(Shell, StartsWithTheIconAndHintOfAListeningReceiverAndTheMenuByTag) {
     EXPECT_EQ(t.Exit1->text(), "&Exit");
     EXPECT_FALSE(t.Disable1->isVisible());
     EXPECT_TRUE(t.Disable1->isChecked());
-    // The dialogs of Parts 2.6 and 2.7 are not part of the program yet.
+    // The settings dialogs and the control panel are not part of the program yet.
     EXPECT_FALSE(t.Preferences1->isVisible());
     EXPECT_FALSE(t.Changecursorlabel1->isVisible());
     EXPECT_FALSE(t.ControlPanelitem->isVisible());

@@ -62,10 +62,10 @@ auto serveWhile(F fn) {
 // exactly as a program's second copy does, and exits with the reply (255: none).
 struct SecondCopy {
     SecondCopy() {
-        const char* spec = getenv("VX_HANDOVER_CLIENT");
-        if (!spec)
+        const char* request = getenv("VX_HANDOVER_CLIENT");
+        if (!request)
             return;
-        std::string s = spec, parts[4];
+        std::string s = request, parts[4];
         for (int i = 0; i < 3; ++i) {
             const size_t bar = s.find('|');
             parts[i] = s.substr(0, bar);
@@ -233,10 +233,10 @@ TEST(HandOver, SecondCopyWithoutQtHandsItsCommandLineOver) {
         return 42;
     });
     ASSERT_TRUE(server.listen());
-    const std::string spec = dir.path() + "|Vellox_Receiver|11|-label=Anna Lena";
+    const std::string request = dir.path() + "|Vellox_Receiver|11|-label=Anna Lena";
     const pid_t child = fork();
     if (child == 0) {
-        setenv("VX_HANDOVER_CLIENT", spec.c_str(), 1);
+        setenv("VX_HANDOVER_CLIENT", request.c_str(), 1);
         execl("/proc/self/exe", "second-copy", nullptr);
         _exit(254);
     }
