@@ -26,7 +26,7 @@
 #include "receiver/CursorWindow.h"
 #include "receiver/ReceiverCore.h"
 #include "receiver/app/RecvCommandLine.h"
-#include "receiver/app/RecvSettingsStore.h"
+#include "receiver/ReceiverSettings.h"
 #include "receiver/app/ShellRules.h"
 #include "shared/Clock.h"
 #include "shared/DataFolders.h"
