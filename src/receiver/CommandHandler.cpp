@@ -201,14 +201,28 @@ CommandResult CommandHandler::delCursor(const PeerConnection& c, const Params& p
     return reply(protocol::rcOk);
 }
 
-CommandResult CommandHandler::moveLike(const PeerConnection& c, const Params& p, uint32_t msg) {
+std::optional<CommandResult> CommandHandler::checkSlotCommand(const Params& p, size_t minParams,
+                                                              int& slot) const {
     if (shared_.serverDisabled())
         return reply(protocol::rcNotAllowed);
-    if (p.size() < 3)
+    if (p.size() < minParams)
         return reply(protocol::rcTooFewParams);
-    const int slot = p.intAt(0, -1);
+    slot = p.intAt(0, -1);
     if (slot < 0)
         return reply(protocol::rcUnknown);
+    return std::nullopt;
+}
+
+bool CommandHandler::peerMay(const PeerConnection& c, int slot, bool TClientData::*right) const {
+    std::lock_guard lock(shared_.mutex);
+    const TClientData* e = shared_.clients.find(c.peerIp);
+    return shared_.ownsSlotLocked(slot, c.peerIp) && e && e->*right;
+}
+
+CommandResult CommandHandler::moveLike(const PeerConnection& c, const Params& p, uint32_t msg) {
+    int slot = -1;
+    if (auto failed = checkSlotCommand(p, 3, slot))
+        return *failed;
     if (ownsSlot(slot, c.peerIp)) {
         auto rec = std::make_shared<CursorMoveRec>();
         rec->Index = slot;
@@ -220,61 +234,39 @@ CommandResult CommandHandler::moveLike(const PeerConnection& c, const Params& p,
 }
 
 CommandResult CommandHandler::mouseButton(const PeerConnection& c, const Params& p) {
-    if (shared_.serverDisabled())
-        return reply(protocol::rcNotAllowed);
-    if (p.size() < 3)
-        return reply(protocol::rcTooFewParams);
-    const int slot = p.intAt(0, -1);
-    if (slot < 0)
-        return reply(protocol::rcUnknown);
+    int slot = -1;
+    if (auto failed = checkSlotCommand(p, 3, slot))
+        return *failed;
     auto rec = std::make_shared<CursorButtonRec>();
     rec->Index = slot;
     // Buttons are 1..4; any other number (not cut to 16 bits into a valid one) is ignored.
     const int button = p.intAt(1, 0);
     rec->Button = static_cast<uint16_t>(button >= 1 && button <= 4 ? button : 0);
     rec->Down = protocol::parseMouseDown(p.at(2));
-    bool allowed;
-    {
-        std::lock_guard lock(shared_.mutex);
-        const TClientData* e = shared_.clients.find(c.peerIp);
-        allowed = shared_.ownsSlotLocked(slot, c.peerIp) && e && e->CanClick;
-    }
+    const bool allowed = peerMay(c, slot, &TClientData::CanClick);
     if (allowed)
         postCounted({MSG_RECV_MOUSEBUTTON, 0, 0, rec});
     return reply(protocol::rcOk);
 }
 
 CommandResult CommandHandler::mouseWheel(const PeerConnection& c, const Params& p) {
-    if (shared_.serverDisabled())
-        return reply(protocol::rcNotAllowed);
-    if (p.size() < 3)
-        return reply(protocol::rcTooFewParams);
-    const int slot = p.intAt(0, -1);
-    if (slot < 0)
-        return reply(protocol::rcUnknown);
+    int slot = -1;
+    if (auto failed = checkSlotCommand(p, 3, slot))
+        return *failed;
     auto rec = std::make_shared<CursorWheelRec>();
     rec->Index = slot;
     rec->Flags = p.intAt(1, 2048);
     rec->Delta = p.intAt(2, 0);
-    bool allowed;
-    {
-        std::lock_guard lock(shared_.mutex);
-        const TClientData* e = shared_.clients.find(c.peerIp);
-        allowed = shared_.ownsSlotLocked(slot, c.peerIp) && e && e->CanClick;
-    }
+    const bool allowed = peerMay(c, slot, &TClientData::CanClick);
     if (allowed && rules_.ForegroundInputAllowed())
         postCounted({MSG_RECV_MOUSEWHEEL, 0, 0, rec});
     return reply(protocol::rcOk);
 }
 
 CommandResult CommandHandler::keyAct(const PeerConnection& c, const Params& p) {
-    if (shared_.serverDisabled())
-        return reply(protocol::rcNotAllowed);
-    if (p.size() < 5)
-        return reply(protocol::rcTooFewParams);
-    const int slot = p.intAt(0, -1);
-    if (slot < 0)
-        return reply(protocol::rcUnknown);
+    int slot = -1;
+    if (auto failed = checkSlotCommand(p, 5, slot))
+        return *failed;
     auto rec = std::make_shared<CursorKeyRec>();
     rec->Index = slot;
     // Virtual keys are 1..255: anything else names no key and is not carried out.
@@ -283,14 +275,8 @@ CommandResult CommandHandler::keyAct(const PeerConnection& c, const Params& p) {
     rec->ScanCode = static_cast<uint16_t>(p.intAt(2, 0));
     rec->KeyDown = protocol::parseKeyActFlag(p.at(3));
     rec->Extended = protocol::parseKeyActFlag(p.at(4));
-    bool allowed;
-    {
-        std::lock_guard lock(shared_.mutex);
-        const TClientData* e = shared_.clients.find(c.peerIp);
-        allowed = shared_.ownsSlotLocked(slot, c.peerIp) && e && e->CanKeys;
-    }
-    allowed = allowed && vKey >= 1 && vKey <= 255;
-    if (allowed && rules_.ForegroundInputAllowed())
+    const bool allowed = peerMay(c, slot, &TClientData::CanKeys);
+    if (allowed && vKey >= 1 && vKey <= 255 && rules_.ForegroundInputAllowed())
         postCounted({MSG_RECV_KEYACT, 0, 0, rec});
     return reply(protocol::rcOk);
 }

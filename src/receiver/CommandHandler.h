@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -82,6 +83,13 @@ class CommandHandler {
     void postCounted(Message m);
     void post(Message m);
     bool ownsSlot(int slot, const std::string& ip) const;
+    // The checks every slot command of the input family makes first, in their order: the
+    // server disabled (402), too few parameters (401), a negative slot (400). Returns the reply
+    // for a failed check, or nothing with slot set.
+    std::optional<CommandResult> checkSlotCommand(const Params& p, size_t minParams,
+                                                  int& slot) const;
+    // The peer owns the slot and its client entry grants the right (CanClick or CanKeys).
+    bool peerMay(const PeerConnection& c, int slot, bool TClientData::*right) const;
     void touch(const std::string& ip);
     std::string setupFile() const;
     void log(const std::string& s) const {

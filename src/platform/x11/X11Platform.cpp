@@ -472,11 +472,11 @@ struct X11Platform::Impl {
         int ev = 0, err = 0;
         if (!XResQueryExtension(dpy, &ev, &err))
             return 0;
-        XResClientIdSpec spec{w, XRES_CLIENT_ID_PID_MASK};
+        XResClientIdSpec idQuery{w, XRES_CLIENT_ID_PID_MASK};
         long count = 0;
         XResClientIdValue* ids = nullptr;
         int64_t pid = 0;
-        if (XResQueryClientIds(dpy, 1, &spec, &count, &ids) == Success) {
+        if (XResQueryClientIds(dpy, 1, &idQuery, &count, &ids) == Success) {
             for (long i = 0; i < count && pid <= 0; ++i)
                 pid = XResGetClientPid(&ids[i]);
             XResClientIdsDestroy(count, ids);
