@@ -30,10 +30,12 @@
 #include <X11/extensions/Xfixes.h>
 // clang-format on
 
+#include "x11/common/ServerCursor.h"
 #include "x11/common/TestWindow.h"
 #include "x11/common/XvfbSession.h"
 
 using namespace vx;
+using vx::test::ServerCursor;
 using vx::test::TestWindow;
 using vx::test::waitUntil;
 using vx::test::XvfbSession;
@@ -66,26 +68,6 @@ Shot Screenshot(Display* dpy, int x, int y, int w, int h) {
 
 uint32_t Rgb(TColor c) {
     return (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-}
-
-// The image the server shows for the pointer now, as opaque-or-clear pixels.
-CursorImage ServerCursor(Display* dpy, std::string* name = nullptr) {
-    CursorImage img;
-    XFixesCursorImage* x = XFixesGetCursorImage(dpy);
-    if (!x)
-        return img;
-    img.width = x->width;
-    img.height = x->height;
-    img.hotX = x->xhot;
-    img.hotY = x->yhot;
-    for (int i = 0; i < x->width * x->height; ++i) {
-        const uint32_t p = static_cast<uint32_t>(x->pixels[i]);
-        img.pixels.push_back(p >> 24 >= 128 ? (0xFF000000u | (p & 0xFFFFFF)) : 0);
-    }
-    if (name)
-        *name = x->name ? x->name : "";
-    XFree(x);
-    return img;
 }
 
 bool Mapped(Display* dpy, WindowId id) {

@@ -14,10 +14,12 @@
 #include <memory>
 
 #include "platform/x11/X11Platform.h"
+#include "x11/common/ServerCursor.h"
 #include "x11/common/TestWindow.h"
 #include "x11/common/XvfbSession.h"
 
 using namespace vx;
+using vx::test::ServerCursor;
 using vx::test::TestWindow;
 using vx::test::waitUntil;
 using vx::test::XvfbSession;
@@ -211,25 +213,6 @@ CursorImage labelledImage() {
     return img;
 }
 
-// The image the server shows for the pointer now, as opaque-or-clear pixels.
-CursorImage serverCursor(Display* dpy, std::string* name = nullptr) {
-    CursorImage img;
-    XFixesCursorImage* x = XFixesGetCursorImage(dpy);
-    if (!x)
-        return img;
-    img.width = x->width;
-    img.height = x->height;
-    img.hotX = x->xhot;
-    img.hotY = x->yhot;
-    for (int i = 0; i < x->width * x->height; ++i) {
-        const uint32_t p = static_cast<uint32_t>(x->pixels[i]);
-        img.pixels.push_back(p >> 24 >= 128 ? (0xFF000000u | (p & 0xFFFFFF)) : 0);
-    }
-    if (name)
-        *name = x->name ? x->name : "";
-    XFree(x);
-    return img;
-}
 }  // namespace
 
 TEST_F(X11PlatformTest, SystemPointersAreLabelledBlankedAndRestoredExactly) {
@@ -243,7 +226,7 @@ TEST_F(X11PlatformTest, SystemPointersAreLabelledBlankedAndRestoredExactly) {
     ASSERT_TRUE(platform_->movePointer({800, 400}));
 
     std::string name;
-    const CursorImage original = serverCursor(dpy_, &name);
+    const CursorImage original = ServerCursor(dpy_, &name);
     EXPECT_EQ(name, "left_ptr");
     const CursorImage saved = platform_->systemCursor(0);
     ASSERT_FALSE(saved.empty());
@@ -253,18 +236,18 @@ TEST_F(X11PlatformTest, SystemPointersAreLabelledBlankedAndRestoredExactly) {
     EXPECT_EQ(platform_->pointerSize().width, XcursorGetDefaultSize(dpy_));
 
     ASSERT_TRUE(platform_->setSystemCursor(0, labelledImage()));
-    EXPECT_EQ(serverCursor(dpy_), labelledImage());
+    EXPECT_EQ(ServerCursor(dpy_), labelledImage());
     EXPECT_EQ(platform_->systemCursor(0), labelledImage());
 
     CursorImage blank = labelledImage();
     std::fill(blank.pixels.begin(), blank.pixels.end(), 0u);
     ASSERT_TRUE(platform_->setSystemCursor(0, blank));
-    const CursorImage shown = serverCursor(dpy_);
+    const CursorImage shown = ServerCursor(dpy_);
     EXPECT_TRUE(
         std::all_of(shown.pixels.begin(), shown.pixels.end(), [](uint32_t p) { return p == 0; }));
 
     ASSERT_TRUE(platform_->setSystemCursor(0, saved));
-    EXPECT_EQ(serverCursor(dpy_), original);
+    EXPECT_EQ(ServerCursor(dpy_), original);
     EXPECT_EQ(platform_->systemCursor(0), saved);
 
     EXPECT_FALSE(platform_->setSystemCursor(16, labelledImage()));
@@ -287,13 +270,13 @@ TEST_F(X11PlatformTest, EveryShapeIsReplacedUnderEachOfItsNamesAndRestored) {
             XFixesSetCursorName(w.display(), c, name);
             XDefineCursor(w.display(), w.id(), c);
             XSync(w.display(), False);
-            const CursorImage before = serverCursor(dpy_);
+            const CursorImage before = ServerCursor(dpy_);
             const CursorImage saved = platform_->systemCursor(i);
             ASSERT_TRUE(platform_->setSystemCursor(i, labelledImage()));
-            EXPECT_EQ(serverCursor(dpy_), labelledImage());
+            EXPECT_EQ(ServerCursor(dpy_), labelledImage());
             ASSERT_TRUE(platform_->setSystemCursor(i, saved));
             // Animated theme cursors come back with all their frames; compare the geometry.
-            const CursorImage after = serverCursor(dpy_);
+            const CursorImage after = ServerCursor(dpy_);
             EXPECT_EQ(after.width, before.width);
             EXPECT_EQ(after.hotX, before.hotX);
             EXPECT_EQ(after.hotY, before.hotY);
